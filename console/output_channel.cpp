@@ -1,0 +1,127 @@
+#include "console/output_channel.h"
+
+#include <algorithm>
+
+namespace kivron {
+
+void OutputChannel::fitAndWrite(std::string_view text, int length, bool trailingBlank) {
+  if (length > lineWidth_ - position_ && position_ != 0) putLineEnd();
+  for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+  if (trailingBlank) putCharacter(' ');
+  deliver();
+}
+
+void OutputChannel::writeText(std::string_view text) {
+  fitAndWrite(text, static_cast<int>(text.size()), false);
+}
+
+void OutputChannel::writeNumber(std::string_view numberText) {
+  fitAndWrite(numberText, static_cast<int>(numberText.size()) + 1, true);
+}
+
+void OutputChannel::writeMasked(std::string_view fieldText) {
+  for (char c : fieldText) putCharacter(static_cast<std::uint8_t>(c));
+  deliver();
+}
+
+void OutputChannel::tabTo(int column) {
+  int target = column < 1 ? 0 : (column - 1) % lineWidth_;
+  if (target < position_) {
+    putLineEnd();
+    for (int i = 0; i < target; ++i) putCharacter(' ');
+  } else {
+    while (position_ < target) putCharacter(' ');
+  }
+  deliver();
+}
+
+void OutputChannel::endLine() {
+  putLineEnd();
+  deliver();
+}
+
+// --- screen -------------------------------------------------------------------------------
+
+ScreenChannel::ScreenChannel(TextPage& page) : OutputChannel(page.columns()), page_(&page) {}
+
+ScreenChannel::ScreenChannel(ByteSink& redirected, int lineWidth)
+    : OutputChannel(lineWidth), redirected_(&redirected) {}
+
+void ScreenChannel::clearScreen() {
+  position_ = 0;
+  cursorRow_ = 1;
+  if (page_) {
+    page_->clearScreen();
+    page_->setCursor(1, 1);
+    page_->flush();
+  }
+}
+
+void ScreenChannel::placeCursor(int row, int column) {
+  cursorRow_ = row;
+  position_ = std::clamp(column, 1, lineWidth() + 1) - 1;
+}
+
+void ScreenChannel::putCharacter(std::uint8_t code) {
+  // The wrap is pending after the last column: it happens only when a further character
+  // comes, so a line of exactly lineWidth characters and a line end leave no empty line.
+  if (position_ == lineWidth()) putLineEnd();
+  if (page_) {
+    page_->put(cursorRow_, position_ + 1, code);
+  } else {
+    pending_ += static_cast<char>(code);
+  }
+  ++position_;
+}
+
+void ScreenChannel::putLineEnd() {
+  position_ = 0;
+  if (page_) {
+    if (cursorRow_ >= page_->windowRows()) {
+      cursorRow_ = page_->windowRows();
+      page_->scrollWindow();
+    } else {
+      ++cursorRow_;
+    }
+  } else {
+    pending_ += '\n';
+  }
+}
+
+void ScreenChannel::deliver() {
+  if (page_) {
+    page_->setCursor(cursorRow_, position_ + 1);
+    page_->flush();
+  } else if (!pending_.empty()) {
+    std::string bytes;
+    bytes.swap(pending_);
+    redirected_->write(bytes);
+  }
+}
+
+// --- printer ------------------------------------------------------------------------------
+
+void PrinterChannel::sendByte(std::uint8_t byte) {
+  device_.write(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+void PrinterChannel::putCharacter(std::uint8_t code) {
+  sendByte(code);
+  if (code >= 32) {
+    ++position_;
+  } else if (code == 13) {
+    position_ = 0;
+    sendByte(10);  // the printer never receives a carriage return alone
+  } else if (code == 8 && position_ > 0) {
+    --position_;
+  }
+  if (position_ == lineWidth()) putLineEnd();
+}
+
+void PrinterChannel::putLineEnd() {
+  sendByte(13);
+  sendByte(10);
+  position_ = 0;
+}
+
+}  // namespace kivron

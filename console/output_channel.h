@@ -1,0 +1,121 @@
+// The output channels: the screen and the printer, each with its line width and the column
+// at which its next character appears. This file owns the fitting rule, tabulation, the
+// screen's pending wrap and scrolling, and the printer's byte stream with its 80-character
+// wrap and CR LF line ends. Where the bytes finally go (a terminal, standard output, a
+// printer device) is behind TextPage and ByteSink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/byte_sink.h"
+#include "console/text_page.h"
+
+namespace kivron {
+
+class OutputChannel {
+ public:
+  virtual ~OutputChannel() = default;
+
+  int lineWidth() const { return lineWidth_; }
+  /// Characters already on the current line; the next one goes to column position() + 1.
+  int position() const { return position_; }
+  virtual bool isPrinter() const = 0;
+
+  /// The fitting rule, then the characters: a text that does not fit into the rest of a line
+  /// that already holds something starts on a new line.
+  void writeText(std::string_view text);
+  /// A number text as renderFree gives it, followed by one blank, as one item under the
+  /// fitting rule.
+  void writeNumber(std::string_view numberText);
+  /// A mask field, written as it is: no fitting and no blank after it.
+  void writeMasked(std::string_view fieldText);
+  /// Blanks up to `column` (1 is the first column); a column already passed ends the line
+  /// first. The column is taken modulo the line width.
+  void tabTo(int column);
+  /// Ends the current line.
+  void endLine();
+
+ protected:
+  explicit OutputChannel(int lineWidth) : lineWidth_(lineWidth) {}
+  /// Writes one character and advances position_.
+  virtual void putCharacter(std::uint8_t code) = 0;
+  /// Ends the line: position_ becomes 0.
+  virtual void putLineEnd() = 0;
+  /// Called once at the end of every public operation: the characters of a call reach the
+  /// screen or the printer before the call returns.
+  virtual void deliver() {}
+
+  int position_ = 0;
+
+ private:
+  void fitAndWrite(std::string_view text, int length, bool trailingBlank);
+  int lineWidth_;
+};
+
+/// The screen. On a terminal it writes on the TextPage; with standard output redirected it
+/// writes plain text with LF line ends to a ByteSink, under the same column rules.
+class ScreenChannel final : public OutputChannel {
+ public:
+  explicit ScreenChannel(TextPage& page);
+  explicit ScreenChannel(ByteSink& redirected, int lineWidth = 80);
+
+  bool isPrinter() const override { return false; }
+  bool redirected() const { return page_ == nullptr; }
+
+  /// Blanks the screen; the cursor goes to row 1, column 1. Writes nothing when redirected.
+  void clearScreen();
+
+  int cursorRow() const { return cursorRow_; }
+  /// 1 to lineWidth() + 1; lineWidth() + 1 means the next printable character starts a new
+  /// line (the pending wrap).
+  int cursorColumn() const { return position_ + 1; }
+  /// Puts the cursor where the line editor left it (column may be lineWidth() + 1).
+  void placeCursor(int row, int column);
+
+  /// The page the screen writes on; null when standard output is redirected.
+  TextPage* page() const { return page_; }
+
+ private:
+  void putCharacter(std::uint8_t code) override;
+  void putLineEnd() override;
+  void deliver() override;
+
+  TextPage* page_ = nullptr;
+  ByteSink* redirected_ = nullptr;
+  std::string pending_;  // redirected bytes of the current call
+  int cursorRow_ = 1;
+};
+
+/// The printer: every byte is one write to the device, which opens on the first byte.
+class PrinterChannel final : public OutputChannel {
+ public:
+  explicit PrinterChannel(ByteSink& device) : OutputChannel(80), device_(device) {}
+
+  bool isPrinter() const override { return true; }
+
+ private:
+  void putCharacter(std::uint8_t code) override;
+  void putLineEnd() override;
+  void sendByte(std::uint8_t byte);
+
+  ByteSink& device_;
+};
+
+/// A ByteSink that keeps every byte, for tests and for building output in memory.
+class RecordingSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    ++writes_;
+  }
+  const std::string& bytes() const { return bytes_; }
+  int writeCount() const { return writes_; }
+
+ private:
+  std::string bytes_;
+  int writes_ = 0;
+};
+
+}  // namespace kivron

@@ -1,0 +1,90 @@
+// The text page: the program's own model of the screen, its characters (PC codes), its
+// cursor and the cursor's shape. Everything that shows text on the screen changes this page;
+// a PageMirror, when one is attached, passes each change on to a real terminal. Tests read
+// the page directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kivron {
+
+enum class CursorShape : std::uint8_t {
+  Hidden,
+  Underline,  // overwrite mode
+  Block,      // insert mode
+};
+
+/// Receives every change of a TextPage. Rows and columns count from 1.
+class PageMirror {
+ public:
+  virtual ~PageMirror() = default;
+  virtual void cellChanged(int row, int column, std::uint8_t code) = 0;
+  /// Rows firstRow+1..lastRow moved up by one row; lastRow is now blank.
+  virtual void rowsScrolled(int firstRow, int lastRow) = 0;
+  virtual void rowsCleared(int firstRow, int lastRow) = 0;
+  virtual void beep() = 0;
+  /// The end of one update: the cursor is to stand at (row, column) with `shape`, and
+  /// everything collected is to be shown now.
+  virtual void flush(int row, int column, CursorShape shape) = 0;
+};
+
+/// A page of `rows` rows by `columns` columns. The last row is the function-key label row;
+/// the rows above it are the text window, where output, scrolling and clearing happen.
+class TextPage {
+ public:
+  TextPage(int columns, int rows);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  /// The last row of the text window.
+  int windowRows() const { return rows_ - 1; }
+
+  std::uint8_t cell(int row, int column) const;
+  /// The codes of a whole row, all columns.
+  std::string rowText(int row) const;
+
+  /// Sets one cell; positions outside the page are ignored.
+  void put(int row, int column, std::uint8_t code);
+  void clearRows(int firstRow, int lastRow);
+  /// Scrolls the text window up by one row; its last row becomes blank. The label row stays.
+  void scrollWindow();
+
+  /// The cursor; a column past the right edge is shown on the last column.
+  void setCursor(int row, int column);
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+  CursorShape cursorShape() const { return cursorShape_; }
+
+  /// Blanks the text window and the label row (which shows its labels again while it is on).
+  void clearScreen();
+
+  /// The function-key label row: one 8-column field for each of keys 1 to 10, numbers only.
+  void setLabelRowShown(bool shown);
+  bool labelRowShown() const { return labelRowShown_; }
+
+  /// The console bell.
+  void beep();
+  int beepCount() const { return beeps_; }
+
+  /// Shows the changes made since the last flush.
+  void flush();
+
+  void setMirror(PageMirror* mirror) { mirror_ = mirror; }
+  PageMirror* mirror() const { return mirror_; }
+
+ private:
+  int columns_;
+  int rows_;
+  std::vector<std::uint8_t> cells_;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  CursorShape cursorShape_ = CursorShape::Hidden;
+  int beeps_ = 0;
+  bool labelRowShown_ = false;
+  PageMirror* mirror_ = nullptr;
+};
+
+}  // namespace kivron

@@ -1,0 +1,7 @@
+#include "flow/program.h"
+
+namespace kivron {
+
+int runProgram(int, char**) { return 0; }
+
+}  // namespace kivron
