@@ -99,6 +99,50 @@ void ScreenChannel::deliver() {
   }
 }
 
+void writeTeletype(ScreenChannel& screen, std::string_view text) {
+  TextPage& page = *screen.page();
+  int row = page.cursorRow();
+  int column = page.cursorColumn();
+  // The page shows a full line's cursor on its last column; the wrap is still pending.
+  if (screen.cursorRow() == row && screen.cursorColumn() == page.columns() + 1) {
+    column = page.columns() + 1;
+  }
+  auto newLine = [&] {
+    if (row >= page.windowRows()) {
+      row = page.windowRows();
+      page.scrollWindow();
+    } else {
+      ++row;
+    }
+  };
+  for (char c : text) {
+    if (c == '\r') {
+      column = 1;
+    } else if (c == '\n') {
+      newLine();
+    } else {
+      if (column > page.columns()) {
+        column = 1;
+        newLine();
+      }
+      page.put(row, column++, static_cast<std::uint8_t>(c));
+    }
+  }
+  screen.placeCursor(row, column);
+  page.setCursor(row, column);
+  page.flush();
+}
+
+std::string withPlainLineEnds(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    plain += text[i];
+  }
+  return plain;
+}
+
 // --- printer ------------------------------------------------------------------------------
 
 void PrinterChannel::sendByte(std::uint8_t byte) {

@@ -103,6 +103,15 @@ class PrinterChannel final : public OutputChannel {
   ByteSink& device_;
 };
 
+/// Writes a report text on the screen's page as a teletype does, past the channel's column
+/// rules: from the page's cursor, "\r" to the first column, "\n" to the next row (scrolling
+/// the text window at its last row), wrapping at once after the last column. The screen's
+/// cursor follows. The screen must not be redirected.
+void writeTeletype(ScreenChannel& screen, std::string_view text);
+
+/// `text` with every CR LF pair turned into a plain LF, for redirected standard output.
+std::string withPlainLineEnds(std::string_view text);
+
 /// A ByteSink that keeps every byte, for tests and for building output in memory.
 class RecordingSink final : public ByteSink {
  public:

@@ -18,14 +18,25 @@ enum class NumberStatus {
 /// The outcome of textToNumber.
 struct NumberReading {
   NumberStatus status = NumberStatus::Ok;
-  double value = 0.0;        // meaningful only when status is Ok
-  bool hasDigits = false;    // at least one digit of a number was found
-  std::size_t length = 0;    // characters taken: blanks, number and type mark, if any
+  double value = 0.0;      // meaningful only when status is Ok (0 otherwise)
+  bool hasDigits = false;  // a digit of the mantissa or of a based number was found
+  std::size_t length = 0;  // characters taken: blanks, number and type mark, if any
 };
 
 /// The leading number of `text`: blanks, sign, mantissa, exponent, based forms with "&",
 /// and an optional type mark. Whatever follows the number is ignored, and a text without a
 /// number reads as 0 with `hasDigits` false.
+///
+/// A decimal number is the mantissa's first 18 significant digits, exact as a 64-bit
+/// integer, multiplied (exponent above 0) or divided (below 0) in long double by the long
+/// double nearest to the power of ten, then rounded to double. A magnitude of 2^1024 - 2^970
+/// or more is Overflow, decided on the long double before it is rounded; the type mark is
+/// examined first, so a "%" or "&" that the number does not meet is TypeMismatch even then.
+///
+/// `length` counts the leading blanks, the number with the blanks inside it and after it
+/// (a decimal number ignores them wherever they stand), and a type mark "#", "!", "%" or "&"
+/// when one follows; the character that ended the number is not counted. A based number
+/// ends at a blank, which is not counted.
 NumberReading textToNumber(std::string_view text);
 
 }  // namespace kivron

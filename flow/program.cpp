@@ -1,7 +1,51 @@
 #include "flow/program.h"
 
-namespace kivron {
+#include <cstdio>
+#include <cstring>
 
-int runProgram(int, char**) { return 0; }
+#include "console/printer_device.h"
+#include "console/run_end.h"
+#include "console/terminal_console.h"
+#include "flow/program_driver.h"
+
+extern char** environ;
+
+namespace kivron {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kivron\n"
+    "Tells where to point a satellite dish: asks for the place, the latitude (degrees north)\n"
+    "and the longitude (degrees west) of the antenna site and lists azimuth, elevation and\n"
+    "slant range of every geostationary satellite of its catalogue above the horizon.\n"
+    "\n"
+    "The listing goes to the screen or to the printer named by KIVRON_PRINTER\n"
+    "(default /dev/lp0; a file is appended to, \"|command\" prints through a spooler).\n"
+    "Answers may come from redirected input, one per line.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 normal end, 1 run-time error, 2 usage error, 130 break (Ctrl-C).\n";
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      writeStandardOutput(kUsage);
+      return kExitNormal;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      writeStandardOutput("kivron " KIVRON_VERSION "\n");
+      return kExitNormal;
+    }
+    std::fprintf(stderr, "Usage: kivron [--help | --version]\n");
+    return kExitUsage;
+  }
+  std::unique_ptr<Console> console = openTerminalConsole();
+  PrinterDevice printer = PrinterDevice::fromEnvironment();
+  return runDialogue(*console, printer, environ);
+}
 
 }  // namespace kivron

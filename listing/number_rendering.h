@@ -1,5 +1,6 @@
 // Number rendering: the texts of the free format and of the mask fields, for a float. Pure
-// functions; writing a text to a channel, with its fitting rule, belongs to console/.
+// functions that never touch the heap (every listing row calls them); writing a text to a
+// channel, with its fitting rule and the free format's trailing blank, belongs to console/.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,15 @@ struct DecimalForm {
   int exponent = 0;
 };
 
-/// The 16-significant-digit form of `value`, rounded to nearest with a tie rounded up.
+/// The 16-significant-digit form of `value`, rounded to nearest with a tie rounded up, read
+/// from the exact decimal expansion of the float. Zero and negative zero give zero. `value`
+/// is finite.
 DecimalForm toDecimalForm(float value);
 
 /// `form` rounded half up to `count` significant digits (count 0 or more); only the first
-/// dropped digit decides.
+/// dropped digit decides, and trailing zeros are dropped. A form of `count` digits or fewer
+/// comes back unchanged; with `count` 0 the result is "1" one place above the first digit
+/// (first digit 5 to 9) or zero. A zero result never has `negative` set.
 DecimalForm roundDigits(const DecimalForm& form, int count);
 
 /// A short text with no heap storage; big enough for every rendering of a float.
@@ -32,7 +37,7 @@ struct NumberText {
 };
 
 /// Free format: a sign character ("-" or a blank) and the number, seven significant digits,
-/// no trailing blank.
+/// no trailing blank: " 93.5", " .05", " 1.234568E+07", "-33.7".
 NumberText renderFree(float value);
 
 /// A parsed mask of digit positions.
@@ -44,9 +49,16 @@ struct MaskField {
   int width() const { return integerPositions + (hasPoint ? 1 + decimalPositions : 0); }
 };
 
+/// The field of `mask`, read from its first "#" up to the first character that does not
+/// continue the field. A "," before the point is one more integer position and asks for
+/// thousands separators. A mask without "#" gives a field of width 0.
 MaskField parseMask(std::string_view mask);
 
-/// The field text of `value` in `mask`; a value too wide for the field carries a leading "%".
+/// The field text of `value` in `mask`, rounded half up to the mask's decimal places: exactly
+/// the field width when it fits (" 5.1" in "##.#"); a value too wide for the field carries a
+/// leading "%" and the plain number when 1 to 4 positions are missing ("%100.0"), an exponent
+/// form when more are ("% 1.0E+06"). Nothing follows the field. The mask is at most 40
+/// positions wide, which keeps every text inside NumberText.
 NumberText renderMasked(std::string_view mask, float value);
 
 }  // namespace kivron

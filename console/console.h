@@ -1,0 +1,51 @@
+// The console as the rest of the program meets it: the screen channel, the page the answer
+// line is edited on, the keys, and the direct output that reports use. TerminalConsole
+// (terminal_console.h) is the real one; MemoryConsole (memory_console.h) runs the program in
+// tests with an in-memory page and scripted keys. Nothing outside console/ touches a file
+// descriptor, termios or a signal.
+#pragma once
+
+#include <string_view>
+
+#include "console/key.h"
+#include "console/line_editor.h"
+#include "console/output_channel.h"
+#include "console/text_page.h"
+
+namespace kivron {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  /// Standard input, standard output: a file, a pipe or a device rather than the terminal.
+  virtual bool inputRedirected() const = 0;
+  virtual bool outputRedirected() const = 0;
+
+  /// Where the program's pages are written.
+  virtual ScreenChannel& screen() = 0;
+  /// Where the answer line is edited: the screen's page, or a private page when standard
+  /// output is redirected.
+  virtual TextPage& editPage() = 0;
+  virtual KeySource& keys() = 0;
+  /// Shows the edited line on the controlling terminal when standard output is redirected;
+  /// null when there is nothing to show it on.
+  virtual LineEcho* echo() = 0;
+
+  /// Writes a report text straight to standard output, past the screen channel and its
+  /// column rules, at the cursor; "\r\n" in `text` is a line end (a plain LF when standard
+  /// output is redirected).
+  virtual void writeDirect(std::string_view text) = 0;
+  /// Throws away every key typed so far.
+  virtual void discardTypedKeys() = 0;
+  /// The short pause before the key wait of a report.
+  virtual void pauseBeforeKeyWait() = 0;
+  /// Waits for one key (a whole escape sequence is one key), in raw mode.
+  virtual void waitAnyKey() = 0;
+  /// Gives the terminal back as it was found: settings, a visible cursor of its default
+  /// shape, the full scroll region, default attributes; the cursor stays where the last
+  /// output left it. Safe to call more than once.
+  virtual void restore() = 0;
+};
+
+}  // namespace kivron

@@ -1,0 +1,490 @@
+#include "console/key_decoder.h"
+
+#include <array>
+
+#include "console/code_page.h"
+
+namespace kivron {
+namespace {
+
+constexpr Key keyOf(KeyKind kind) {
+  return Key{kind, 0};
+}
+constexpr Key characterKey(std::uint8_t code) {
+  return Key{KeyKind::Character, code};
+}
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// The control-key equivalents of the PC keyboard, codes 0 to 31. Character means "placed like
+// a character" (Ctrl-A, Ctrl-D, Ctrl-O, ...), shown as its PC glyph.
+constexpr KeyKind kControlCodes[32] = {
+    KeyKind::Beep,        // 0  Ctrl-2
+    KeyKind::Character,   // 1  Ctrl-A
+    KeyKind::CtrlLeft,    // 2  Ctrl-B
+    KeyKind::Break,       // 3  Ctrl-C
+    KeyKind::Character,   // 4  Ctrl-D
+    KeyKind::CtrlEnd,     // 5  Ctrl-E
+    KeyKind::CtrlRight,   // 6  Ctrl-F
+    KeyKind::Beep,        // 7  Ctrl-G
+    KeyKind::Backspace,   // 8  Ctrl-H
+    KeyKind::Tab,         // 9  Ctrl-I
+    KeyKind::CtrlEnter,   // 10 Ctrl-J
+    KeyKind::Home,        // 11 Ctrl-K
+    KeyKind::Beep,        // 12 Ctrl-L
+    KeyKind::Enter,       // 13 Ctrl-M
+    KeyKind::End,         // 14 Ctrl-N
+    KeyKind::Character,   // 15 Ctrl-O
+    KeyKind::Character,   // 16 Ctrl-P
+    KeyKind::Character,   // 17 Ctrl-Q
+    KeyKind::Ins,         // 18 Ctrl-R
+    KeyKind::Character,   // 19 Ctrl-S
+    KeyKind::CtrlT,       // 20 Ctrl-T
+    KeyKind::Esc,         // 21 Ctrl-U
+    KeyKind::Character,   // 22 Ctrl-V
+    KeyKind::Character,   // 23 Ctrl-W
+    KeyKind::Character,   // 24 Ctrl-X
+    KeyKind::Character,   // 25 Ctrl-Y
+    KeyKind::Character,   // 26 Ctrl-Z
+    KeyKind::Esc,         // 27 Esc, Ctrl-[
+    KeyKind::RightArrow,  // 28 Ctrl-backslash
+    KeyKind::LeftArrow,   // 29 Ctrl-]
+    KeyKind::Beep,        // 30 Ctrl-^
+    KeyKind::Beep,        // 31 Ctrl-_
+};
+
+// --- escape sequences: the keys of a terminal, by meaning ---------------------------------
+
+// The keys a terminal sends as escape sequences, whatever the form.
+enum class TerminalKey : std::uint8_t {
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  Ins,
+  Del,
+  PgUp,
+  PgDn,
+  ShiftTab,
+  Enter,
+  Tab,
+  Backspace,
+  Escape,
+  Function,         // F1 to F12
+  ShiftedFunction,  // F13 to F20: Shift with F1 to F10 on the Linux console, F3 to F10 on rxvt
+};
+
+// Modifier bits, as xterm's parameter m encodes them in m - 1.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+constexpr int kMeta = 8;  // taken as Alt
+
+enum class Introducer : std::uint8_t { Csi, Ss3, LinuxFunction };
+
+struct SequenceForm {
+  Introducer introducer;
+  int number;  // the first parameter of a ~ or u form; 0 for a letter form
+  char finalByte;
+  TerminalKey key;
+  int modifiers;  // modifiers the form itself stands for (rxvt's arrows)
+};
+
+// Every form of every key. Modifier parameters (CSI 1;5D, CSI 15;2~, CSI 13;5u) and rxvt's
+// modifier finals (CSI 7^ is Ctrl with CSI 7~, $ is Shift, @ is Ctrl+Shift) are applied to
+// these before the meaning is looked up, so each form is listed once, unmodified.
+constexpr SequenceForm kSequenceForms[] = {
+    // Arrows: normal and application cursor mode.
+    {Introducer::Csi, 0, 'A', TerminalKey::Up, 0},
+    {Introducer::Csi, 0, 'B', TerminalKey::Down, 0},
+    {Introducer::Csi, 0, 'C', TerminalKey::Right, 0},
+    {Introducer::Csi, 0, 'D', TerminalKey::Left, 0},
+    {Introducer::Ss3, 0, 'A', TerminalKey::Up, 0},
+    {Introducer::Ss3, 0, 'B', TerminalKey::Down, 0},
+    {Introducer::Ss3, 0, 'C', TerminalKey::Right, 0},
+    {Introducer::Ss3, 0, 'D', TerminalKey::Left, 0},
+    // rxvt: Shift with the arrows, and Ctrl with them.
+    {Introducer::Csi, 0, 'a', TerminalKey::Up, kShift},
+    {Introducer::Csi, 0, 'b', TerminalKey::Down, kShift},
+    {Introducer::Csi, 0, 'c', TerminalKey::Right, kShift},
+    {Introducer::Csi, 0, 'd', TerminalKey::Left, kShift},
+    {Introducer::Ss3, 0, 'a', TerminalKey::Up, kCtrl},
+    {Introducer::Ss3, 0, 'b', TerminalKey::Down, kCtrl},
+    {Introducer::Ss3, 0, 'c', TerminalKey::Right, kCtrl},
+    {Introducer::Ss3, 0, 'd', TerminalKey::Left, kCtrl},
+    // Home and End: xterm (both modes), VT220 and the Linux console, tmux, screen, rxvt.
+    {Introducer::Csi, 0, 'H', TerminalKey::Home, 0},
+    {Introducer::Ss3, 0, 'H', TerminalKey::Home, 0},
+    {Introducer::Csi, 0, 'F', TerminalKey::End, 0},
+    {Introducer::Ss3, 0, 'F', TerminalKey::End, 0},
+    {Introducer::Csi, 1, '~', TerminalKey::Home, 0},
+    {Introducer::Csi, 4, '~', TerminalKey::End, 0},
+    {Introducer::Csi, 7, '~', TerminalKey::Home, 0},
+    {Introducer::Csi, 8, '~', TerminalKey::End, 0},
+    // The editing block.
+    {Introducer::Csi, 2, '~', TerminalKey::Ins, 0},
+    {Introducer::Csi, 3, '~', TerminalKey::Del, 0},
+    {Introducer::Csi, 5, '~', TerminalKey::PgUp, 0},
+    {Introducer::Csi, 6, '~', TerminalKey::PgDn, 0},
+    {Introducer::Csi, 0, 'Z', TerminalKey::ShiftTab, 0},
+    // F1 to F4: xterm (SS3 P; modified CSI 1;2P), VT220 and PuTTY (CSI 11~), Linux (CSI [A).
+    {Introducer::Ss3, 0, 'P', TerminalKey::Function, 0},
+    {Introducer::Ss3, 0, 'Q', TerminalKey::Function, 0},
+    {Introducer::Ss3, 0, 'R', TerminalKey::Function, 0},
+    {Introducer::Ss3, 0, 'S', TerminalKey::Function, 0},
+    {Introducer::Csi, 0, 'P', TerminalKey::Function, 0},
+    {Introducer::Csi, 0, 'Q', TerminalKey::Function, 0},
+    {Introducer::Csi, 0, 'R', TerminalKey::Function, 0},
+    {Introducer::Csi, 0, 'S', TerminalKey::Function, 0},
+    {Introducer::Csi, 11, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 12, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 13, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 14, '~', TerminalKey::Function, 0},
+    {Introducer::LinuxFunction, 0, 'A', TerminalKey::Function, 0},
+    {Introducer::LinuxFunction, 0, 'B', TerminalKey::Function, 0},
+    {Introducer::LinuxFunction, 0, 'C', TerminalKey::Function, 0},
+    {Introducer::LinuxFunction, 0, 'D', TerminalKey::Function, 0},
+    {Introducer::LinuxFunction, 0, 'E', TerminalKey::Function, 0},
+    // F5 to F12. rxvt's Shift-F1 and Shift-F2 are CSI 23~ and CSI 24~ too, which every other
+    // terminal sends for F11 and F12; those are the keys taken.
+    {Introducer::Csi, 15, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 17, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 18, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 19, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 20, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 21, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 23, '~', TerminalKey::Function, 0},
+    {Introducer::Csi, 24, '~', TerminalKey::Function, 0},
+    // F13 to F20, the shifted F-keys of the Linux console and rxvt.
+    {Introducer::Csi, 25, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 26, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 28, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 29, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 31, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 32, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 33, '~', TerminalKey::ShiftedFunction, 0},
+    {Introducer::Csi, 34, '~', TerminalKey::ShiftedFunction, 0},
+    // Keys in the CSI u form (libvterm's Ctrl-Enter and Ctrl-Backspace, xterm's
+    // modifyOtherKeys CSI 27;m;code~ is turned into it), and the keypad's Enter.
+    {Introducer::Csi, 13, 'u', TerminalKey::Enter, 0},
+    {Introducer::Csi, 9, 'u', TerminalKey::Tab, 0},
+    {Introducer::Csi, 127, 'u', TerminalKey::Backspace, 0},
+    {Introducer::Csi, 8, 'u', TerminalKey::Backspace, 0},
+    {Introducer::Csi, 27, 'u', TerminalKey::Escape, 0},
+    {Introducer::Ss3, 0, 'M', TerminalKey::Enter, 0},
+};
+
+// What a terminal key does in the editor, plain and with its modifiers. Alt is looked at
+// first, then Ctrl, then Shift.
+struct KeyMeaning {
+  TerminalKey key;
+  KeyKind plain;
+  KeyKind shift;
+  KeyKind ctrl;
+  KeyKind alt;
+};
+
+// The PC keyboard gives no key of the editor for Alt with a cursor or editing key, nor for
+// Ctrl with Up, Down, Ins or Del: those are "any other key", ignored. Shift with a cursor
+// key is the key itself (on the PC it is the key itself, or a keypad digit with Num Lock,
+// which a terminal cannot tell apart). Shift-Tab, PgUp, PgDn, Ctrl-Home, Ctrl-PgUp, Ctrl-PgDn,
+// and the F-keys with any modifier beep; the plain F-keys are ignored.
+constexpr KeyMeaning kKeyMeanings[] = {
+    // key                       plain                 Shift                 Ctrl                alt
+    {TerminalKey::Up, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::Down, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::Right, KeyKind::RightArrow, KeyKind::RightArrow, KeyKind::CtrlRight,
+     KeyKind::Ignored},
+    {TerminalKey::Left, KeyKind::LeftArrow, KeyKind::LeftArrow, KeyKind::CtrlLeft,
+     KeyKind::Ignored},
+    {TerminalKey::Home, KeyKind::Home, KeyKind::Home, KeyKind::Beep, KeyKind::Ignored},
+    {TerminalKey::End, KeyKind::End, KeyKind::End, KeyKind::CtrlEnd, KeyKind::Ignored},
+    {TerminalKey::Ins, KeyKind::Ins, KeyKind::Ins, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::Del, KeyKind::Del, KeyKind::Del, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::PgUp, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored},
+    {TerminalKey::PgDn, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored},
+    {TerminalKey::ShiftTab, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::Enter, KeyKind::Enter, KeyKind::Enter, KeyKind::CtrlEnter, KeyKind::Ignored},
+    {TerminalKey::Tab, KeyKind::Tab, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
+    // Ctrl-Backspace is the character 127 on the PC; it is turned into that below.
+    {TerminalKey::Backspace, KeyKind::Backspace, KeyKind::Backspace, KeyKind::Character,
+     KeyKind::Ignored},
+    {TerminalKey::Escape, KeyKind::Esc, KeyKind::Esc, KeyKind::Ignored, KeyKind::Ignored},
+    {TerminalKey::Function, KeyKind::Ignored, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep},
+    {TerminalKey::ShiftedFunction, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep},
+};
+
+Key meaningOf(TerminalKey key, int modifiers) {
+  for (const KeyMeaning& m : kKeyMeanings) {
+    if (m.key != key) continue;
+    const KeyKind kind = (modifiers & (kAlt | kMeta)) ? m.alt
+                         : (modifiers & kCtrl)        ? m.ctrl
+                         : (modifiers & kShift)       ? m.shift
+                                                      : m.plain;
+    if (kind == KeyKind::Character) return characterKey(127);
+    return keyOf(kind);
+  }
+  return keyOf(KeyKind::Ignored);
+}
+
+// ESC with a printable character: Alt with that key. The PC gives a key (which beeps) for
+// Alt with a letter, a digit, minus and equals; every other Alt combination is ignored.
+Key altWith(std::uint8_t c) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  const bool digit = c >= '0' && c <= '9';
+  if (letter || digit || c == '-' || c == '=') return keyOf(KeyKind::Beep);
+  // The Linux console's terminfo names ESC TAB as its Shift-Tab.
+  if (c == '\t') return keyOf(KeyKind::Beep);
+  return keyOf(KeyKind::Ignored);
+}
+
+// The numbers of a parameter part "n;m;...", at most three; a sub-parameter after ':' is
+// skipped. Absent numbers are 0.
+struct Parameters {
+  std::array<int, 3> value{};
+  int count = 0;
+};
+
+Parameters parseParameters(const char* text, int length) {
+  Parameters p;
+  if (length == 0) return p;
+  p.count = 1;
+  bool subParameter = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == ';') {
+      subParameter = false;
+      if (p.count < static_cast<int>(p.value.size())) ++p.count;
+      continue;
+    }
+    if (c == ':') subParameter = true;
+    if (subParameter || c < '0' || c > '9') continue;
+    int& v = p.value[static_cast<std::size_t>(p.count - 1)];
+    if (v < 100000) v = v * 10 + (c - '0');
+  }
+  return p;
+}
+
+// xterm's modifier parameter: 1 or absent for none, otherwise 1 + the modifier bits.
+int modifiersOf(int parameter) {
+  return parameter > 1 ? parameter - 1 : 0;
+}
+
+}  // namespace
+
+Key keyForCode(std::uint8_t code) {
+  if (code < 32) {
+    const KeyKind kind = kControlCodes[code];
+    return kind == KeyKind::Character ? characterKey(code) : keyOf(kind);
+  }
+  return characterKey(code);
+}
+
+void KeyDecoder::reset() {
+  state_ = State::Ground;
+  alt_ = false;
+  ss3_ = false;
+  discard_ = false;
+  parameterLength_ = 0;
+  continuationsLeft_ = 0;
+  codePoint_ = 0;
+}
+
+std::optional<Key> KeyDecoder::expire() {
+  const State state = state_;
+  reset();
+  switch (state) {
+    case State::Ground:
+      return std::nullopt;
+    case State::Escape:
+      return keyOf(KeyKind::Esc);  // a lone ESC
+    default:
+      return keyOf(KeyKind::Ignored);  // an incomplete sequence
+  }
+}
+
+std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
+  reset();
+  if (byte == kEsc) {
+    state_ = State::Escape;
+    return std::nullopt;
+  }
+  if (settings_.eraseCharacter != 0 && byte == settings_.eraseCharacter) {
+    return keyOf(KeyKind::Backspace);
+  }
+  if (byte < 0x80 || !settings_.utf8) return keyForCode(byte);  // 127 unless it is VERASE
+  // The lead byte of a UTF-8 character; the ranges keep out overlong forms, surrogates and
+  // values beyond U+10FFFF.
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuationsLeft_ = 1;
+    codePoint_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuationsLeft_ = 2;
+    codePoint_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuationsLeft_ = 3;
+    codePoint_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  } else {
+    return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte
+  }
+  state_ = State::Utf8;
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::utf8Continuation(std::uint8_t byte) {
+  if (byte < lowest_ || byte > highest_) {
+    // Malformed: what came so far is dropped, and the byte begins afresh.
+    return ground(byte);
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (--continuationsLeft_ > 0) return std::nullopt;
+  const bool alt = alt_;
+  const char32_t c = codePoint_;
+  reset();
+  if (alt) return keyOf(KeyKind::Ignored);  // Alt with an accented letter
+  const int code = codeForUnicode(c);
+  if (code < 0) return keyOf(KeyKind::Beep);  // no PC code: a beep, nothing placed
+  // The PC code has the effect of its key, however it was typed.
+  return keyForCode(static_cast<std::uint8_t>(code));
+}
+
+std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
+  const bool ss3 = ss3_;
+  const bool alt = alt_;
+  const bool discard = discard_;
+  const Parameters p = parseParameters(parameters_, parameterLength_);
+  const bool privateMarker = parameterLength_ > 0 && parameters_[0] >= '<';
+  reset();
+  if (discard || privateMarker) return keyOf(KeyKind::Ignored);
+
+  char last = static_cast<char>(finalByte);
+  int modifiers = alt ? kAlt : 0;
+  int number = 0;
+  const Introducer introducer = ss3 ? Introducer::Ss3 : Introducer::Csi;
+
+  if (ss3 && last >= 'j' && last <= 'y') {
+    // The keypad in application mode: * + , - . / and the digits.
+    return characterKey(static_cast<std::uint8_t>(last - 0x40));
+  }
+  if (ss3 && last == 'X') return characterKey('=');
+
+  if (!ss3 && (last == '^' || last == '$' || last == '@')) {
+    // rxvt puts the modifier into the final byte of a ~ form.
+    modifiers |= last == '^' ? kCtrl : last == '$' ? kShift : kCtrl | kShift;
+    last = '~';
+  }
+  if (last == '~' || last == 'u') {
+    number = p.value[0];
+    modifiers |= modifiersOf(p.value[1]);
+    if (last == '~' && number == 27 && p.count == 3) {
+      number = p.value[2];  // xterm's modifyOtherKeys: CSI 27 ; m ; code ~
+      last = 'u';
+    }
+  } else {
+    // A letter form: CSI 1;5D, or the older CSI 5D and SS3 5D, or none.
+    modifiers |= modifiersOf(p.count >= 2 ? p.value[1] : p.value[0]);
+  }
+
+  for (const SequenceForm& form : kSequenceForms) {
+    if (form.introducer == introducer && form.finalByte == last && form.number == number) {
+      return meaningOf(form.key, modifiers | form.modifiers);
+    }
+  }
+  return keyOf(KeyKind::Ignored);
+}
+
+std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      return ground(byte);
+
+    case State::Escape:
+      if (byte == '[' || byte == 'O') {
+        state_ = State::Sequence;
+        ss3_ = byte == 'O';
+        return std::nullopt;
+      }
+      if (byte == kEsc) {
+        state_ = State::EscapeEscape;
+        return std::nullopt;
+      }
+      if (byte >= 0x80 && settings_.utf8) {
+        // Alt with a UTF-8 character: the whole character is consumed.
+        std::optional<Key> key = ground(byte);
+        if (state_ == State::Utf8) alt_ = true;
+        return key;
+      }
+      reset();
+      if (byte >= 0x20 && byte < 0x7F) return altWith(byte);
+      if (byte == '\t') return altWith(byte);
+      return keyOf(KeyKind::Ignored);  // Alt with Enter, Backspace, a control key, ...
+
+    case State::EscapeEscape:
+      // rxvt and PuTTY send Alt with a cursor or function key as ESC and its sequence.
+      if (byte == '[' || byte == 'O') {
+        state_ = State::Sequence;
+        ss3_ = byte == 'O';
+        alt_ = true;
+        return std::nullopt;
+      }
+      // Otherwise the pair was Alt with Esc, which is ignored; the byte begins afresh.
+      return ground(byte);
+
+    case State::Sequence:
+      if (!ss3_ && parameterLength_ == 0 && !discard_ && byte == '[') {
+        state_ = State::LinuxFunction;
+        return std::nullopt;
+      }
+      if (byte >= 0x30 && byte <= 0x3F) {
+        if (parameterLength_ < kMaxParameterBytes) {
+          parameters_[parameterLength_++] = static_cast<char>(byte);
+        } else {
+          discard_ = true;  // consumed up to its final byte, then ignored
+        }
+        return std::nullopt;
+      }
+      if (byte >= 0x20 && byte <= 0x2F) {
+        // rxvt's Shift forms end in '$' (CSI 7$); other intermediate bytes come from no key.
+        const bool privateMarker = parameterLength_ > 0 && parameters_[0] >= '<';
+        if (byte == '$' && !ss3_ && parameterLength_ > 0 && !privateMarker) {
+          return finishSequence(byte);
+        }
+        discard_ = true;
+        return std::nullopt;
+      }
+      if (byte >= 0x40 && byte <= 0x7E) return finishSequence(byte);
+      // A control byte, DEL or a byte of 128 and above cannot be part of a sequence: the
+      // incomplete sequence is dropped and the byte begins afresh, so a sequence split by a
+      // lost byte cannot swallow the Enter that follows.
+      return ground(byte);
+
+    case State::LinuxFunction:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        const bool alt = alt_;
+        reset();
+        for (const SequenceForm& form : kSequenceForms) {
+          if (form.introducer == Introducer::LinuxFunction && form.finalByte == byte) {
+            return meaningOf(form.key, alt ? kAlt : 0);
+          }
+        }
+        return keyOf(KeyKind::Ignored);
+      }
+      return ground(byte);
+
+    case State::Utf8:
+      return utf8Continuation(byte);
+  }
+  return ground(byte);
+}
+
+}  // namespace kivron

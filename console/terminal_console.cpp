@@ -1,0 +1,657 @@
+// The terminal and the process, at the edge of the program.
+//
+// Control sequences sent to a terminal (xterm, tmux, screen and the Linux console all take
+// them):
+//   ESC [ row ; col H     cursor position (CUP)
+//   ESC [ 2 J             erase the whole screen
+//   ESC [ 2 K             erase one row (with the cursor on it)
+//   ESC [ top ; bottom r  scroll region (DECSTBM): the text window, so that a line feed at
+//                         its last row scrolls it and leaves the label row alone
+//   ESC [ r               full-screen scroll region, at the end
+//   LF                    at the window's last row: scrolls the window up by one row
+//   ESC [ ? 25 l / h      hide / show the cursor
+//   ESC [ 3 SP q          blinking underline cursor (overwrite mode)
+//   ESC [ 1 SP q          blinking block cursor (insert mode)
+//   ESC [ 0 SP q          the terminal's default cursor shape, at the end
+//   ESC [ ? 2 c, ? 6 c,   the same three shapes on the Linux console, which has no DECSCUSR
+//   ESC [ ? 0 c
+//   ESC [ 0 m             default attributes, at the end
+//   BEL                   the beep
+//   ESC [ K               erase to the end of the row (the echo of an answer line on the
+//                         controlling terminal while standard output is redirected)
+//   ESC [ n C             cursor forward (the same echo)
+
+#include "console/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/code_page.h"
+#include "console/fatal_error.h"
+#include "console/key_decoder.h"
+
+namespace kivron {
+namespace {
+
+// --- state shared with the signal handlers ----------------------------------------------
+// Only what a handler needs to give the terminal back, in a form it can use without
+// allocating or locking.
+
+struct TerminalRestoreState {
+  int settingsFd = -1;  // the terminal whose settings were changed, or -1
+  termios savedSettings{};
+  termios rawSettings{};
+  int screenFd = -1;  // the terminal the page is mirrored to, or -1
+  bool linuxConsole = false;
+  int windowRows = 24;
+  volatile sig_atomic_t cursorRow = 1;
+  volatile sig_atomic_t cursorColumn = 1;
+  volatile sig_atomic_t given = 0;  // 1 once the terminal has been given back
+  volatile sig_atomic_t resumed = 0;  // set by SIGCONT: redraw the page
+};
+
+TerminalRestoreState gTerminal;
+
+void writeAllRaw(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// Formats a positive number without the C library, for the signal handlers.
+char* appendNumber(char* out, int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 12);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char* appendText(char* out, const char* text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+// Gives the terminal back. Async-signal-safe: called from the handlers as well as from the
+// normal way out.
+void giveTerminalBack() {
+  if (gTerminal.given) return;
+  gTerminal.given = 1;
+  if (gTerminal.screenFd >= 0) {
+    char buffer[96];
+    char* p = buffer;
+    p = appendText(p, "\x1b[r\x1b[");  // the full scroll region; it homes the cursor
+    p = appendNumber(p, static_cast<int>(gTerminal.cursorRow));
+    *p++ = ';';
+    p = appendNumber(p, static_cast<int>(gTerminal.cursorColumn));
+    p = appendText(p, "H\x1b[0m");
+    p = appendText(p, gTerminal.linuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+    p = appendText(p, "\x1b[?25h");
+    writeAllRaw(gTerminal.screenFd, buffer, static_cast<std::size_t>(p - buffer));
+  }
+  if (gTerminal.settingsFd >= 0) {
+    ::tcsetattr(gTerminal.settingsFd, TCSADRAIN, &gTerminal.savedSettings);
+  }
+}
+
+// Takes the terminal again after the process was stopped and continued.
+void takeTerminalAgain() {
+  if (gTerminal.settingsFd >= 0) {
+    ::tcsetattr(gTerminal.settingsFd, TCSADRAIN, &gTerminal.rawSettings);
+  }
+  gTerminal.given = 0;
+  gTerminal.resumed = 1;
+}
+
+void onTerminatingSignal(int signalNumber) {
+  // SA_RESETHAND has put back the default action; the signal, blocked while this runs,
+  // ends the process as soon as the handler returns.
+  giveTerminalBack();
+  ::raise(signalNumber);
+}
+
+void onStopSignal(int) {
+  const int saved = errno;
+  giveTerminalBack();
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  errno = saved;
+}
+
+void onContinueSignal(int) {
+  const int saved = errno;
+  struct sigaction stop {};
+  stop.sa_handler = onStopSignal;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  takeTerminalAgain();
+  errno = saved;
+}
+
+void installSignalHandlers() {
+  ::signal(SIGPIPE, SIG_IGN);
+  struct sigaction ending {};
+  ending.sa_handler = onTerminatingSignal;
+  ending.sa_flags = SA_RESETHAND;
+  sigemptyset(&ending.sa_mask);
+  for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) ::sigaction(s, &ending, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = onStopSignal;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction resume {};
+  resume.sa_handler = onContinueSignal;
+  sigemptyset(&resume.sa_mask);
+  ::sigaction(SIGCONT, &resume, nullptr);
+}
+
+[[noreturn]] void failStandardOutput(int error) {
+  giveTerminalBack();
+  char message[160];
+  const int n = std::snprintf(message, sizeof message, "kivron: cannot write standard output: %s\n",
+                              std::strerror(error));
+  if (n > 0) writeAllRaw(STDERR_FILENO, message, static_cast<std::size_t>(n));
+  ::_exit(1);
+}
+
+// Writes everything to a terminal or standard output; EAGAIN (a descriptor left non-blocking
+// by someone else) waits until the descriptor takes more.
+void writeAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd w{fd, POLLOUT, 0};
+        ::poll(&w, 1, -1);
+        continue;
+      }
+      failStandardOutput(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// How one PC code goes to the terminal: its Unicode glyph under a UTF-8 locale; otherwise
+// the byte itself, except control codes, which would act on the terminal instead of showing.
+struct GlyphEncoder {
+  bool utf8 = false;
+  void append(std::string& out, std::uint8_t code) const {
+    if (utf8) {
+      char bytes[4];
+      const int n = appendUtf8(unicodeForCode(code), bytes);
+      out.append(bytes, static_cast<std::size_t>(n));
+    } else if (code < 32 || (code >= 127 && code < 160)) {
+      out += '?';
+    } else {
+      out += static_cast<char>(code);
+    }
+  }
+};
+
+// --- the page on the terminal -------------------------------------------------------------
+
+class TerminalMirror final : public PageMirror {
+ public:
+  TerminalMirror(int fd, GlyphEncoder encoder, const TextPage& page)
+      : fd_(fd), encoder_(encoder), page_(page) {}
+
+  /// The first update: the text window as scroll region, the cursor hidden.
+  void start() {
+    out_ += "\x1b[1;";
+    out_ += std::to_string(page_.windowRows());
+    out_ += "r\x1b[?25l";
+    shown_ = CursorShape::Hidden;
+    row_ = column_ = -1;
+    send();
+  }
+
+  void cellChanged(int row, int column, std::uint8_t code) override {
+    moveTo(row, column);
+    encoder_.append(out_, code);
+    // After the last column the terminal's wrap is pending; where the cursor then stands
+    // differs between terminals, so the next move is always explicit.
+    column_ = column == page_.columns() ? -1 : column + 1;
+  }
+
+  void rowsScrolled(int, int lastRow) override {
+    moveTo(lastRow, 1);
+    out_ += '\n';
+  }
+
+  void rowsCleared(int firstRow, int lastRow) override {
+    if (firstRow == 1 && lastRow == page_.rows()) {
+      out_ += "\x1b[2J";
+      return;
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+      moveTo(row, 1);
+      out_ += "\x1b[2K";
+    }
+  }
+
+  void beep() override { out_ += '\a'; }
+
+  void flush(int row, int column, CursorShape shape) override {
+    if (gTerminal.resumed) {
+      gTerminal.resumed = 0;
+      redraw();
+    }
+    if (shape != CursorShape::Hidden) {
+      moveTo(row, column);
+      if (shape != lastShape_) {
+        out_ += shapeSequence(shape);
+        lastShape_ = shape;
+      }
+    }
+    const bool wasShown = shown_ != CursorShape::Hidden;
+    const bool show = shape != CursorShape::Hidden;
+    // A redraw that moves the cursor about is done with the cursor hidden, so that it is not
+    // seen wandering; a plain echo needs no hiding.
+    if (wasShown && show && moves_ > 1) {
+      out_.insert(0, "\x1b[?25l");
+      out_ += "\x1b[?25h";
+    } else if (wasShown && !show) {
+      out_ += "\x1b[?25l";
+    } else if (!wasShown && show) {
+      out_ += "\x1b[?25h";
+    }
+    shown_ = shape;
+    // Where the cursor is to stand when the terminal is given back: where the last output
+    // left it, not where drawing happened to leave the terminal's own cursor.
+    gTerminal.cursorRow = row;
+    gTerminal.cursorColumn = column;
+    send();
+  }
+
+ private:
+  std::string shapeSequence(CursorShape shape) const {
+    if (gTerminal.linuxConsole) return shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
+    return shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+  }
+
+  void moveTo(int row, int column) {
+    if (row == row_ && column == column_) return;
+    out_ += "\x1b[";
+    out_ += std::to_string(row);
+    out_ += ';';
+    out_ += std::to_string(column);
+    out_ += 'H';
+    row_ = row;
+    column_ = column;
+    ++moves_;
+  }
+
+  // After the process was stopped and continued the terminal may show anything: write the
+  // whole page again.
+  void redraw() {
+    out_ += "\x1b[1;";
+    out_ += std::to_string(page_.windowRows());
+    out_ += "r\x1b[2J";
+    row_ = column_ = -1;
+    for (int row = 1; row <= page_.rows(); ++row) {
+      for (int column = 1; column <= page_.columns(); ++column) {
+        const std::uint8_t code = page_.cell(row, column);
+        if (code != ' ') cellChanged(row, column, code);
+      }
+    }
+    shown_ = CursorShape::Underline;  // force the visibility to be sent again
+    lastShape_ = CursorShape::Hidden;
+  }
+
+  void send() {
+    if (!out_.empty()) writeAll(fd_, out_);
+    out_.clear();
+    moves_ = 0;
+  }
+
+  int fd_;
+  GlyphEncoder encoder_;
+  const TextPage& page_;
+  std::string out_;
+  int row_ = -1;  // where the terminal's cursor stands; -1: not known
+  int column_ = -1;
+  int moves_ = 0;
+  CursorShape shown_ = CursorShape::Hidden;
+  CursorShape lastShape_ = CursorShape::Hidden;
+};
+
+// --- keys ---------------------------------------------------------------------------------
+
+class InputBytes {
+ public:
+  explicit InputBytes(int fd) : fd_(fd) {}
+
+  /// Waits at most `timeoutMs` (-1: for ever) for a byte. False at the end of the input or on
+  /// a timeout; `ended` tells which.
+  bool next(std::uint8_t& byte, int timeoutMs, bool& ended) {
+    ended = false;
+    if (start_ == end_) {
+      if (timeoutMs >= 0 && !waitReadable(timeoutMs)) return false;
+      if (!fill()) {
+        ended = true;
+        return false;
+      }
+    }
+    byte = buffer_[start_++];
+    return true;
+  }
+
+  bool buffered() const { return start_ != end_; }
+
+  bool readableNow() { return buffered() || waitReadable(0); }
+
+  void discard() {
+    start_ = end_ = 0;
+    if (::isatty(fd_)) ::tcflush(fd_, TCIFLUSH);
+  }
+
+ private:
+  bool waitReadable(int timeoutMs) {
+    pollfd r{fd_, POLLIN, 0};
+    for (;;) {
+      const int n = ::poll(&r, 1, timeoutMs);
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0;
+    }
+  }
+
+  bool fill() {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n > 0) {
+        start_ = 0;
+        end_ = static_cast<std::size_t>(n);
+        return true;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        waitReadable(-1);
+        continue;
+      }
+      return false;  // the end of the input, or an error reading it
+    }
+  }
+
+  int fd_;
+  std::uint8_t buffer_[4096];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+[[noreturn]] void inputPastEnd() {
+  raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
+}
+
+// Keys typed at the terminal: escape sequences and UTF-8 decoded by meaning.
+class TerminalKeys final : public KeySource {
+ public:
+  TerminalKeys(int fd, KeyDecoder decoder) : input_(fd), decoder_(decoder) {}
+
+  Key waitKey() override {
+    for (;;) {
+      std::uint8_t byte = 0;
+      bool ended = false;
+      // A lone ESC is the Esc key only when nothing follows it for a while: terminals send a
+      // sequence in one write, but a slow link can split it.
+      const int timeout = decoder_.pending() ? kEscapeWaitMs : -1;
+      if (input_.next(byte, timeout, ended)) {
+        if (auto key = decoder_.feed(byte)) return *key;
+        continue;
+      }
+      if (ended) inputPastEnd();
+      if (auto key = decoder_.expire()) return *key;
+    }
+  }
+
+  bool keyWaiting() override { return input_.readableNow(); }
+
+  void discard() {
+    input_.discard();
+    decoder_.expire();
+  }
+
+ private:
+  static constexpr int kEscapeWaitMs = 100;
+  InputBytes input_;
+  KeyDecoder decoder_;
+};
+
+// Redirected input: each byte is one key. A line feed also finishes a line, and a line feed
+// right after a carriage return that finished a line is skipped, so that text files with LF
+// and with CR LF line ends both answer one question per line.
+class RedirectedKeys final : public KeySource {
+ public:
+  explicit RedirectedKeys(int fd) : input_(fd) {}
+
+  Key waitKey() override {
+    for (;;) {
+      std::uint8_t byte = 0;
+      bool ended = false;
+      if (!input_.next(byte, -1, ended)) inputPastEnd();
+      const bool afterCarriageReturn = lastWasCarriageReturn_;
+      lastWasCarriageReturn_ = byte == '\r';
+      if (byte == '\n') {
+        if (afterCarriageReturn) continue;
+        return Key{KeyKind::Enter, 0};
+      }
+      return keyForCode(byte);
+    }
+  }
+
+  bool keyWaiting() override { return input_.readableNow(); }
+
+  void discard() { input_.discard(); }
+
+ private:
+  InputBytes input_;
+  bool lastWasCarriageReturn_ = false;
+};
+
+// --- the answer line on the controlling terminal, while standard output is redirected -----
+
+class TerminalEcho final : public LineEcho {
+ public:
+  TerminalEcho(int fd, GlyphEncoder encoder, int columns)
+      : fd_(fd), encoder_(encoder), columns_(std::max(columns, 2)) {}
+
+  void show(std::string_view line, int cursor) override {
+    // One row: the part of the line around the cursor.
+    const int room = columns_ - 1;
+    const int start = std::max(0, cursor - room + 1);
+    std::string out = "\r";
+    const int end = std::min(static_cast<int>(line.size()), start + room);
+    for (int i = start; i < end; ++i) encoder_.append(out, static_cast<std::uint8_t>(line[i]));
+    out += "\x1b[K\r";
+    if (cursor - start > 0) {
+      out += "\x1b[";
+      out += std::to_string(cursor - start);
+      out += 'C';
+    }
+    writeAllRaw(fd_, out.data(), out.size());
+  }
+
+  void finish() override { writeAllRaw(fd_, "\r\n", 2); }
+
+ private:
+  int fd_;
+  GlyphEncoder encoder_;
+  int columns_;
+};
+
+class StandardOutputSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
+};
+
+// --- the console --------------------------------------------------------------------------
+
+bool utf8Locale() {
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+class RealConsole final : public Console {
+ public:
+  RealConsole() {
+    const bool inputTerminal = ::isatty(STDIN_FILENO) == 1;
+    const bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
+    inputRedirected_ = !inputTerminal;
+    outputRedirected_ = !outputTerminal;
+
+    int columns = 80;
+    int rows = 25;
+    winsize size{};
+    if (outputTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        size.ws_row > 0) {
+      columns = std::min<int>(size.ws_col, 1000);
+      rows = std::clamp<int>(size.ws_row, 2, 1000);
+    }
+
+    // The controlling terminal shows the answer line while standard output is redirected.
+    int echoFd = -1;
+    if (outputRedirected_) {
+      echoFd = inputTerminal ? STDIN_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    GlyphEncoder encoder;
+    if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
+    const char* term = std::getenv("TERM");
+    gTerminal.linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+
+    if (inputTerminal && ::tcgetattr(STDIN_FILENO, &gTerminal.savedSettings) == 0) {
+      termios raw = gTerminal.savedSettings;
+      raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                             ICRNL | IXON | INPCK);
+      raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      raw.c_cflag |= CS8;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      gTerminal.rawSettings = raw;
+      gTerminal.settingsFd = STDIN_FILENO;
+    }
+    installSignalHandlers();
+    if (gTerminal.settingsFd >= 0) {
+      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
+    }
+
+    page_ = std::make_unique<TextPage>(outputTerminal ? columns : 80, outputTerminal ? rows : 25);
+    if (outputTerminal) {
+      gTerminal.screenFd = STDOUT_FILENO;
+      gTerminal.windowRows = page_->windowRows();
+      mirror_ = std::make_unique<TerminalMirror>(STDOUT_FILENO, encoder, *page_);
+      page_->setMirror(mirror_.get());
+      mirror_->start();
+      screen_ = std::make_unique<ScreenChannel>(*page_);
+    } else {
+      screen_ = std::make_unique<ScreenChannel>(standardOutput_);
+      if (echoFd >= 0) {
+        echo_ = std::make_unique<TerminalEcho>(echoFd, encoder, ttyColumns(echoFd));
+      }
+    }
+
+    if (inputTerminal) {
+      KeyDecoder::Settings settings;
+      settings.utf8 = encoder.utf8;
+      settings.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
+      auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings));
+      terminalKeys_ = keys.get();
+      keys_ = std::move(keys);
+    } else {
+      auto keys = std::make_unique<RedirectedKeys>(STDIN_FILENO);
+      redirectedKeys_ = keys.get();
+      keys_ = std::move(keys);
+    }
+  }
+
+  ~RealConsole() override { restore(); }
+
+  bool inputRedirected() const override { return inputRedirected_; }
+  bool outputRedirected() const override { return outputRedirected_; }
+  ScreenChannel& screen() override { return *screen_; }
+  TextPage& editPage() override { return *page_; }
+  KeySource& keys() override { return *keys_; }
+  LineEcho* echo() override { return echo_.get(); }
+
+  void writeDirect(std::string_view text) override {
+    if (outputRedirected_) {
+      writeAll(STDOUT_FILENO, withPlainLineEnds(text));
+    } else {
+      writeTeletype(*screen_, text);
+    }
+  }
+
+  void discardTypedKeys() override {
+    if (terminalKeys_) terminalKeys_->discard();
+    if (redirectedKeys_) redirectedKeys_->discard();
+  }
+
+  void pauseBeforeKeyWait() override {
+    timespec pause{0, 200'000'000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
+
+  void waitAnyKey() override {
+    try {
+      keys_->waitKey();
+    } catch (const FatalError&) {
+      // The terminal went away during the key wait: the run is over all the same.
+    }
+  }
+
+  void restore() override { giveTerminalBack(); }
+
+ private:
+  static int ttyColumns(int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+  }
+
+  bool inputRedirected_ = false;
+  bool outputRedirected_ = false;
+  StandardOutputSink standardOutput_;
+  std::unique_ptr<TextPage> page_;
+  std::unique_ptr<TerminalMirror> mirror_;
+  std::unique_ptr<ScreenChannel> screen_;
+  std::unique_ptr<LineEcho> echo_;
+  std::unique_ptr<KeySource> keys_;
+  TerminalKeys* terminalKeys_ = nullptr;
+  RedirectedKeys* redirectedKeys_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> openTerminalConsole() { return std::make_unique<RealConsole>(); }
+
+void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
+}  // namespace kivron

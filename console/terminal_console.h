@@ -1,0 +1,25 @@
+// The real console: the terminal on standard input and output, or the files and pipes they
+// are redirected to. This file and terminal_console.cpp are the only places that touch
+// termios, ioctl, isatty, signals and escape sequences; the rest of the program sees the
+// Console interface.
+#pragma once
+
+#include <memory>
+
+#include "console/console.h"
+
+namespace kivron {
+
+class TerminalConsole;
+
+/// Opens the console of this process: inspects standard input and output, puts a terminal
+/// into raw mode and installs the signal handlers that give it back on every way out.
+/// Ignores SIGPIPE, so that a write to a closed pipe is an error the program reports.
+std::unique_ptr<Console> openTerminalConsole();
+
+/// Writes `bytes` to standard output whole. A write error ends the process at once: the
+/// terminal is given back, a one-line message naming the error goes to standard error and
+/// the exit status is 1.
+void writeStandardOutput(std::string_view bytes);
+
+}  // namespace kivron

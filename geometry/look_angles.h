@@ -1,0 +1,81 @@
+// The look-angle arithmetic: whether one catalogue satellite stands above the site's horizon,
+// and where to point the dish at it. Every stored quantity is a float, assigned from a long
+// double expression (x87 extended on x86-64) and so rounded exactly once; the listed values
+// are pinned to the last bit by that rule. Reading the catalogue is satellite_catalogue.h's
+// job, writing the rows is listing/'s.
+#pragma once
+
+#include <string_view>
+
+#include "console/fatal_error.h"
+#include "geometry/geometry.h"
+
+namespace kivron {
+
+// The fixed quantities of the computation, each the float nearest to the value written.
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kUpperWindowBound = 0.5f * kPi;   // halving is exact: PI/2 of the float PI
+inline constexpr float kLowerWindowBound = -0.5f * kPi;  // slightly beyond the true -pi/2
+inline constexpr float kArcRadiusRatio = 6.61f;          // arc radius over earth radius
+inline constexpr float kRangeScale = 26475.0f;           // slant-range scale, miles
+inline constexpr float kRangeCoefficient = 0.295f;
+inline constexpr float kKilometresPerMile = 1.60935f;
+inline constexpr float kEarthRadius = 3964.0f;  // miles
+inline constexpr float kArcHeight = 22300.0f;   // miles above the surface
+inline constexpr float kZeroLatitudeSubstitute = 0.02f;
+
+/// `value` rounded once into a float. A value that does not fit (it would round to infinity)
+/// raises "Overflow" at `point`; underflow passes silently.
+float storeSingle(long double value, FailingPoint point = FailingPoint::EntryArithmetic);
+
+/// x * PI / 180, the multiplication first, in extended precision.
+long double degreesToRadians(float x);
+
+/// x * 180 / PI, the multiplication first, in extended precision.
+long double radiansToDegrees(float x);
+
+/// PI/2 - atan(x / sqrt(1 - x^2)), with PI the float constant, evaluated as
+/// atan(x / sqrt((-x) * x + 1)) * -1 + PI / 2. For |x| = 1 the square root is zero and the
+/// division raises "Division by zero"; |x| > 1 raises "Illegal function call".
+long double arcCosine(float x);
+
+/// The latitude the computation runs with. A latitude whose float cosine is exactly 1 would
+/// make the arc cosine of the alignment point divide by zero; it becomes 0.02 with its sign
+/// (zero and -0 become +0.02). That covers every |latitude| <= 0.0139882276 degrees.
+/// Any other latitude comes back unchanged.
+float substitutedLatitude(float latitude);
+
+/// The stored working quantities of one evaluation, in the order the steps store them.
+/// Quantities of steps that were not reached are left as they were.
+struct EntrySteps {
+  float satelliteLongitude = 0.0f;  // lambda s, radians
+  float siteLongitude = 0.0f;       // lambda o, radians
+  float latitude = 0.0f;            // phi, radians
+  float rawDifference = 0.0f;       // lambda o - lambda s, as first stored
+  float difference = 0.0f;          // D after it is brought into -PI..PI
+  float centralCosine = 0.0f;       // X
+  float centralAngle = 0.0f;        // B
+  float centralSine = 0.0f;         // S
+  float elevationTangent = 0.0f;    // T
+  float elevationRadians = 0.0f;    // E
+  float azimuthCotangent = 0.0f;    // Q
+  float azimuthTangent = 0.0f;      // R
+  float azimuthOffset = 0.0f;       // A, degrees
+};
+
+/// Evaluates one catalogue entry for the site: OutsideWindow when the longitude difference
+/// is not strictly within +-PI/2, BelowHorizon for a negative elevation, otherwise Listed
+/// with the look angles and the declination. `siteLatitude` is the driver's stored latitude:
+/// when substitutedLatitude changes it, the replacement is written back and stays for the
+/// rest of the run. `latitudeText` is the latitude answer as typed; its sign, not that of
+/// the stored latitude, decides the hemisphere. Raises "Division by zero", "Overflow" or
+/// "Illegal function call" when the arithmetic fails.
+EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
+                              std::string_view latitudeText, const CatalogueEntry& entry);
+
+/// The same, also giving the stored working quantities.
+EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
+                              std::string_view latitudeText, const CatalogueEntry& entry,
+                              EntrySteps& steps);
+
+}  // namespace kivron

@@ -1,0 +1,117 @@
+#include "listing/alignment_listing.h"
+
+#include "listing/number_rendering.h"
+
+namespace kivron {
+namespace {
+
+constexpr std::string_view kScreenTitle =
+    "              TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
+constexpr std::string_view kPrinterTitle =
+    "        TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
+constexpr std::string_view kFormFeed = "\f";
+
+// The columns of the listing.
+constexpr int kLatitudeLabelColumn = 31;
+constexpr int kLongitudeLabelColumn = 43;
+constexpr int kLatitudeValueColumn = 34;
+constexpr int kLongitudeValueColumn = 46;
+constexpr int kLabelColumn = 1;
+constexpr int kLongitudeColumn = 18;
+constexpr int kWestColumn = 26;
+constexpr int kAzimuthColumn = 37;
+constexpr int kElevationColumn = 49;
+constexpr int kRangeMilesColumn = 59;
+constexpr int kRangeKmColumn = 70;
+constexpr int kAzimuthHeadingColumn = 35;
+constexpr int kElevationHeadingColumn = 47;
+
+// The entries the listing keys its extra lines to.
+constexpr float kAlignmentPointEntry = 1.0f;
+constexpr float kSecondPageEntry = 53.0f;
+
+constexpr std::string_view kAngleMask = "##.#";
+constexpr std::string_view kAzimuthMask = "###.#";
+constexpr std::string_view kRangeMask = "#####,";
+
+void writeColumnHeadings(OutputChannel& channel) {
+  channel.endLine();
+  channel.tabTo(kAzimuthHeadingColumn);
+  channel.writeText("AZIMUTH");
+  channel.tabTo(kElevationHeadingColumn);
+  channel.writeText("ELEVATION");
+  channel.tabTo(kRangeMilesColumn);
+  channel.writeText("RANGEM");
+  channel.tabTo(kRangeKmColumn);
+  channel.writeText("RANGEK");
+  channel.endLine();
+}
+
+}  // namespace
+
+void writeHeading(OutputChannel& channel, std::string_view placeName, std::string_view regionName,
+                  float latitude, float longitude) {
+  channel.endLine();
+  channel.writeText(channel.isPrinter() ? kPrinterTitle : kScreenTitle);
+  channel.endLine();
+  channel.endLine();
+  channel.tabTo(1);
+  channel.writeText(placeName);
+  channel.writeText(", ");
+  channel.writeText(regionName);
+  channel.tabTo(kLatitudeLabelColumn);
+  channel.writeText(" LATITUDE ");
+  channel.tabTo(kLongitudeLabelColumn);
+  channel.writeText(" LONGITUDE ");
+  channel.endLine();
+  channel.tabTo(kLatitudeValueColumn);
+  channel.writeNumber(renderFree(latitude).view());
+  channel.tabTo(kLongitudeValueColumn);
+  channel.writeNumber(renderFree(longitude).view());
+  channel.endLine();
+  if (channel.isPrinter()) channel.endLine();
+}
+
+void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& entry,
+              const EntryEvaluation& evaluation) {
+  const bool secondPage = channel.isPrinter() && passCounter == kSecondPageEntry;
+  if (secondPage) {
+    channel.writeText(kFormFeed);
+    channel.endLine();
+    channel.writeText(kFormFeed);
+    channel.endLine();
+  }
+  if (passCounter == kAlignmentPointEntry) {
+    channel.tabTo(1);
+    channel.writeText("ANTENNA DECLINATION ");
+    channel.writeMasked(renderMasked(kAngleMask, evaluation.declination).view());
+    channel.writeText(" DEGREES");
+    channel.endLine();
+  }
+  if (passCounter == kAlignmentPointEntry || secondPage) writeColumnHeadings(channel);
+
+  channel.tabTo(kLabelColumn);
+  channel.writeText(entry.label);
+  channel.tabTo(kLongitudeColumn);
+  channel.writeNumber(renderFree(entry.longitude).view());
+  channel.tabTo(kWestColumn);
+  channel.writeText("WEST");
+  channel.tabTo(kAzimuthColumn);
+  channel.writeMasked(renderMasked(kAzimuthMask, evaluation.angles.azimuth).view());
+  if (passCounter == kAlignmentPointEntry) {
+    // The alignment point shows no elevation and no ranges; its row ends after column 70.
+    channel.tabTo(kRangeKmColumn);
+    channel.writeText(" ");
+    channel.endLine();
+    return;
+  }
+  channel.tabTo(kElevationColumn);
+  channel.writeMasked(renderMasked(kAngleMask, evaluation.angles.elevation).view());
+  channel.tabTo(kRangeMilesColumn);
+  channel.writeMasked(renderMasked(kRangeMask, evaluation.angles.rangeMiles).view());
+  channel.tabTo(kRangeKmColumn);
+  channel.writeMasked(renderMasked(kRangeMask, evaluation.angles.rangeKm).view());
+  channel.endLine();
+}
+
+}  // namespace kivron

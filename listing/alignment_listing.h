@@ -1,0 +1,24 @@
+// The alignment listing: the heading that names the site, the declination line, the column
+// headings and one row per visible satellite, on the screen or on the printer. This file
+// decides what is written and in which column; the channels (console/output_channel.h) own
+// the column rules, and number_rendering.h the texts of the numbers.
+#pragma once
+
+#include <string_view>
+
+#include "console/output_channel.h"
+#include "geometry/geometry.h"
+
+namespace kivron {
+
+/// The heading lines: an empty line, the title, an empty line, the place line and the values
+/// line; on the printer one more empty line.
+void writeHeading(OutputChannel& channel, std::string_view placeName, std::string_view regionName,
+                  float latitude, float longitude);
+
+/// The row of one listed entry. At entry 1 the declination line and the column headings come
+/// first; on the printer, entry 53 starts a new page with the column headings again.
+void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& entry,
+              const EntryEvaluation& evaluation);
+
+}  // namespace kivron

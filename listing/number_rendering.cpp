@@ -1,0 +1,349 @@
+#include "listing/number_rendering.h"
+
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+namespace kivron {
+namespace {
+
+// The form keeps 16 significant digits; the exact expansion is read to one more, the digit
+// that decides the rounding.
+constexpr int kFormDigits = 16;
+constexpr int kReadDigits = kFormDigits + 1;
+
+// A positive float is m x 2^e2 with m below 2^24 and e2 from -149 to 104. As a whole number
+// times a power of ten it is m x 2^e2 (e2 of 0 or more, below 2^128) or m x 5^-e2 x 10^e2
+// (below 2^24 x 5^149 < 2^370). Twelve 32-bit limbs hold either exactly.
+constexpr int kExpansionLimbs = 12;
+// 2^370 is below 10^112, so the expansion has at most 112 digits: 13 chunks of nine.
+constexpr int kExpansionChunks = 13;
+constexpr int kExpansionDigits = kExpansionChunks * 9;
+
+// Whole numbers of up to 12 limbs, least significant first, in place; enough for the exact
+// decimal expansion of a float without any heap storage.
+struct Expansion {
+  std::uint32_t limb[kExpansionLimbs] = {};
+  int used = 0;
+
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const std::uint64_t product = std::uint64_t{limb[i]} * factor + carry;
+      limb[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) {
+      assert(used < kExpansionLimbs && "a float times 5^149 stays below 2^370");
+      limb[used++] = static_cast<std::uint32_t>(carry);
+    }
+  }
+
+  // Divides by `divisor` and gives the remainder.
+  std::uint32_t divide(std::uint32_t divisor) {
+    std::uint64_t remainder = 0;
+    for (int i = used - 1; i >= 0; --i) {
+      const std::uint64_t part = (remainder << 32) | limb[i];
+      limb[i] = static_cast<std::uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+    while (used > 0 && limb[used - 1] == 0) --used;
+    return static_cast<std::uint32_t>(remainder);
+  }
+};
+
+// The first 17 significant digits of a positive float's exact decimal expansion, cut (not
+// rounded), padded with zeros; and the power of ten of the 17th.
+struct LeadingDigits {
+  char digit[kReadDigits];
+  int exponent;
+};
+
+LeadingDigits leadingDigits(float magnitude) {
+  // 1. The float as m x 2^e2, with m odd.
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const std::uint32_t field = (bits >> 23) & 0xFF;
+  std::uint32_t m = bits & 0x7FFFFF;
+  int e2 = -149;
+  if (field != 0) {
+    m |= 0x800000;
+    e2 = static_cast<int>(field) - 150;
+  }
+  const int trailingZeros = std::countr_zero(m);  // m > 0: the magnitude is not zero
+  m >>= trailingZeros;
+  e2 += trailingZeros;
+
+  // 2. The whole number N with magnitude = N x 10^e10.
+  Expansion n;
+  int e10 = 0;
+  if (e2 >= 0) {
+    const std::uint64_t shifted = std::uint64_t{m} << (e2 % 32);
+    n.used = e2 / 32;
+    n.limb[n.used++] = static_cast<std::uint32_t>(shifted);
+    if ((shifted >> 32) != 0) n.limb[n.used++] = static_cast<std::uint32_t>(shifted >> 32);
+  } else {
+    n.limb[0] = m;
+    n.used = 1;
+    constexpr std::uint32_t kFiveTo13 = 1220703125;  // the largest power of 5 in 32 bits
+    int fives = -e2;
+    for (; fives >= 13; fives -= 13) n.multiply(kFiveTo13);
+    std::uint32_t rest = 1;
+    for (; fives > 0; --fives) rest *= 5;
+    n.multiply(rest);
+    e10 = e2;
+  }
+
+  // 3. Its decimal digits, nine at a time from the low end.
+  std::uint32_t chunk[kExpansionChunks];
+  int chunks = 0;
+  while (n.used > 0) {
+    assert(chunks < kExpansionChunks && "below 2^370, so at most 112 digits");
+    chunk[chunks++] = n.divide(1'000'000'000);
+  }
+  char text[kExpansionDigits];
+  int length = 0;
+  for (int c = chunks - 1; c >= 0; --c) {
+    char nine[9];
+    std::uint32_t part = chunk[c];
+    for (int i = 8; i >= 0; --i, part /= 10) nine[i] = static_cast<char>('0' + part % 10);
+    int first = 0;
+    if (c == chunks - 1) {
+      while (nine[first] == '0') ++first;  // the top chunk is not zero
+    }
+    for (int i = first; i < 9; ++i) text[length++] = nine[i];
+  }
+
+  // 4. Cut or pad to 17 digits.
+  LeadingDigits leading;
+  for (int i = 0; i < kReadDigits; ++i) leading.digit[i] = i < length ? text[i] : '0';
+  leading.exponent = e10 + length - kReadDigits;
+  return leading;
+}
+
+// `digit[0..count)` with the last at 10^exponent, rounded half up to `keep` digits (keep
+// 0 or more), with trailing zeros dropped. Only the first dropped digit decides. `digit`
+// has room for at least one more than `keep`. Leaves count 0 for zero.
+void roundHalfUp(char* digit, int& count, int& exponent, int keep) {
+  if (count > keep) {
+    const bool up = digit[keep] >= '5';
+    exponent += count - keep;
+    count = keep;
+    if (up) {
+      int last = count - 1;
+      while (last >= 0 && digit[last] == '9') {  // a 9 that overflows is dropped
+        --last;
+        ++exponent;
+      }
+      if (last < 0) {
+        // Every kept digit overflowed: "1" one place above the first kept digit, where
+        // the dropped 9s have already moved the exponent.
+        digit[0] = '1';
+        count = 1;
+      } else {
+        ++digit[last];
+        count = last + 1;
+      }
+    }
+  }
+  while (count > 0 && digit[count - 1] == '0') {
+    --count;
+    ++exponent;
+  }
+}
+
+DecimalForm zeroForm() {
+  return DecimalForm{};
+}
+
+DecimalForm formOf(bool negative, const char* digit, int count, int exponent) {
+  if (count == 0) return zeroForm();
+  DecimalForm form;
+  form.negative = negative;
+  std::memcpy(form.digits, digit, static_cast<std::size_t>(count));
+  form.digits[count] = 0;
+  form.count = count;
+  form.exponent = exponent;
+  return form;
+}
+
+bool isZero(const DecimalForm& form) {
+  return form.count == 1 && form.digits[0] == '0';
+}
+
+// Appends to a NumberText and never writes past it. Every rendering of the listing's masks
+// and of the free format stays far below the 48 characters; a wider mask would be cut.
+class TextBuilder {
+ public:
+  void put(char c) {
+    if (text_.length < static_cast<int>(sizeof text_.chars)) text_.chars[text_.length++] = c;
+  }
+  void repeat(char c, int times) {
+    for (int i = 0; i < times; ++i) put(c);
+  }
+  // "E", the exponent's sign and two digits: a float never needs three.
+  void putExponent(int exponent) {
+    put('E');
+    put(exponent < 0 ? '-' : '+');
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    put(static_cast<char>('0' + magnitude / 10 % 10));
+    put(static_cast<char>('0' + magnitude % 10));
+  }
+  NumberText text() const { return text_; }
+
+ private:
+  NumberText text_;
+};
+
+// The digit of `form` at place 10^place, "0" where the digit string gives none.
+char digitAt(const DecimalForm& form, int place) {
+  const int index = form.count + form.exponent - 1 - place;
+  return index >= 0 && index < form.count ? form.digits[index] : '0';
+}
+
+}  // namespace
+
+DecimalForm toDecimalForm(float value) {
+  if (value == 0.0f) return zeroForm();  // negative zero too
+  const bool negative = value < 0.0f;
+  LeadingDigits leading = leadingDigits(negative ? -value : value);
+  int count = kReadDigits;
+  int exponent = leading.exponent;
+  // A tie rounds up: with half up only the 17th digit decides, so the cut 17 digits are
+  // enough even though the expansion may run to 112.
+  roundHalfUp(leading.digit, count, exponent, kFormDigits);
+  return formOf(negative, leading.digit, count, exponent);
+}
+
+DecimalForm roundDigits(const DecimalForm& form, int count) {
+  if (form.count <= count) return form;
+  char digit[sizeof form.digits];
+  std::memcpy(digit, form.digits, sizeof digit);
+  int kept = form.count;
+  int exponent = form.exponent;
+  roundHalfUp(digit, kept, exponent, count < 0 ? 0 : count);
+  return formOf(form.negative, digit, kept, exponent);
+}
+
+NumberText renderFree(float value) {
+  const DecimalForm form = roundDigits(toDecimalForm(value), 7);
+  const int n = form.count;
+  const int e = form.exponent;
+  const int point = n + e;  // digits before the decimal point
+  TextBuilder out;
+  out.put(form.negative ? '-' : ' ');
+  if (e < -7 || point > 7) {
+    out.put(form.digits[0]);
+    if (n > 1) {
+      out.put('.');
+      for (int i = 1; i < n; ++i) out.put(form.digits[i]);
+    }
+    out.putExponent(point - 1);
+  } else if (e >= 0) {
+    for (int i = 0; i < n; ++i) out.put(form.digits[i]);
+    out.repeat('0', e);
+  } else if (point > 0) {
+    for (int i = 0; i < point; ++i) out.put(form.digits[i]);
+    out.put('.');
+    for (int i = point; i < n; ++i) out.put(form.digits[i]);
+  } else {
+    out.put('.');  // no "0" before the point
+    out.repeat('0', -point);
+    for (int i = 0; i < n; ++i) out.put(form.digits[i]);
+  }
+  return out.text();
+}
+
+MaskField parseMask(std::string_view mask) {
+  MaskField field;
+  const std::size_t start = mask.find('#');
+  if (start == std::string_view::npos) return field;
+  for (std::size_t i = start; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (!field.hasPoint && c == '#') {
+      ++field.integerPositions;
+    } else if (!field.hasPoint && c == ',') {
+      ++field.integerPositions;  // the comma's own position belongs to the integer part
+      field.grouping = true;
+    } else if (!field.hasPoint && c == '.') {
+      field.hasPoint = true;
+    } else if (field.hasPoint && c == '#') {
+      ++field.decimalPositions;
+    } else {
+      break;
+    }
+  }
+  return field;
+}
+
+NumberText renderMasked(std::string_view mask, float value) {
+  const MaskField field = parseMask(mask);
+  const int integers = field.integerPositions;
+  const int decimals = field.decimalPositions;
+
+  // 1. The sign takes one integer position; negative zero has none.
+  const bool minus = value < 0.0f;
+
+  // 2. The magnitude rounded half up to the field's decimal places.
+  const DecimalForm form = toDecimalForm(value);
+  const int placesBefore = form.count + form.exponent;
+  const DecimalForm rounded = placesBefore + decimals < 0
+                                  ? zeroForm()  // below half a unit of the last place
+                                  : roundDigits(form, placesBefore + decimals);
+
+  // 3. to 5. The integer digits, their commas, and the room they need.
+  const int before =
+      isZero(rounded)
+          ? 0
+          : (rounded.count + rounded.exponent > 0 ? rounded.count + rounded.exponent : 0);
+  const int commas = field.grouping && before > 0 ? (before - 1) / 3 : 0;
+  const int need = before + commas + (minus ? 1 : 0);
+
+  TextBuilder out;
+  auto putIntegerText = [&] {
+    for (int i = 0; i < before; ++i) {
+      if (commas > 0 && i > 0 && (before - i) % 3 == 0) out.put(',');
+      out.put(i < rounded.count ? rounded.digits[i] : '0');
+    }
+  };
+  auto putDecimalText = [&](const DecimalForm& shown, int lastBefore) {
+    if (!field.hasPoint) return;
+    out.put('.');
+    for (int j = 1; j <= decimals; ++j) out.put(digitAt(shown, lastBefore - j));
+  };
+
+  if (need <= integers) {
+    // 6. The field fits: blanks, the sign, the integer text, the decimal text.
+    int room = integers - need;
+    const bool leadingZero = before == 0 && room > 0;
+    if (leadingZero) --room;
+    out.repeat(' ', room);
+    if (minus) out.put('-');
+    if (leadingZero) out.put('0');
+    putIntegerText();
+    putDecimalText(rounded, 0);
+  } else if (need - integers <= 4) {
+    // 7. A little too wide: "%" and the number without blanks.
+    out.put('%');
+    if (minus) out.put('-');
+    putIntegerText();
+    putDecimalText(rounded, 0);
+  } else {
+    // 8. Far too wide: "%" and an exponent form with I - 1 digits before the point. A
+    //    one-position field without decimals still shows its one digit before the point.
+    int shownBefore = integers - 1;
+    if (shownBefore + decimals < 1) shownBefore = 1;
+    const DecimalForm shown = roundDigits(form, shownBefore + decimals);
+    const int exponent = shown.count + shown.exponent - shownBefore;
+    out.put('%');
+    out.put(minus ? '-' : ' ');
+    for (int i = 0; i < shownBefore; ++i) out.put(i < shown.count ? shown.digits[i] : '0');
+    // The shown digits stand for shown / 10^exponent; the first decimal is at place
+    // exponent - 1 of the shown form.
+    putDecimalText(shown, exponent);
+    out.putExponent(exponent);
+  }
+  return out.text();
+}
+
+}  // namespace kivron
