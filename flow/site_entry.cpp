@@ -1,9 +1,8 @@
 #include "flow/site_entry.h"
 
-#include <cmath>
-
 #include "console/fatal_error.h"
 #include "console/text_to_number.h"
+#include "geometry/look_angles.h"
 
 namespace kivron {
 namespace {
@@ -21,13 +20,6 @@ bool readAnswerNumber(const Text& answer, FailingPoint conversion, double& value
   }
   value = reading.value;
   return reading.hasDigits;
-}
-
-// Rounds to the float that is stored; a value beyond the float range cannot be stored.
-float storeSingle(long double value, FailingPoint point) {
-  const float stored = static_cast<float>(value);
-  if (std::isinf(stored)) raiseFatalError(ErrorNumber::Overflow, point);
-  return stored;
 }
 
 }  // namespace
