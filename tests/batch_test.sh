@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The program as a batch user meets it: answers from a file or a pipe, output redirected,
+# the printer a real file, FIFO, device or spooler. Usage: batch_test.sh path/to/kivron
+set -u
+kivron=${1:?path of the kivron binary}
+here=$(cd "$(dirname "$0")" && pwd)
+golden=$here/golden
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+pass() { passes=$((passes + 1)); }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
+}
+
+paris=$'S\nPARIS, TEXAS\n33.7\n95.5\n'
+paris_printer=$'P\nPARIS, TEXAS\n33.7\n95.5\n'
+
+# Answers with LF and with CR LF line ends give the same listing, byte for byte.
+printf '%s' "$paris" > "$work/lf.txt"
+printf '%s' "$paris" | sed 's/$/\r/' > "$work/crlf.txt"
+"$kivron" < "$work/lf.txt" > "$work/lf.out"; check "LF status" 0 $?
+"$kivron" < "$work/crlf.txt" > "$work/crlf.out"; check "CR LF status" 0 $?
+cmp -s "$work/lf.out" "$golden/paris_texas_screen.txt" || fail "LF listing differs from the golden listing"
+cmp -s "$work/crlf.out" "$golden/paris_texas_screen.txt" || fail "CR LF listing differs"
+# The same from a pipe.
+printf '%s' "$paris" | "$kivron" | cmp -s - "$golden/paris_texas_screen.txt" || fail "piped listing differs"
+
+# The printer: a file named by KIVRON_PRINTER is appended to, never truncated.
+printf 'earlier listing\n' > "$work/printer.txt"
+KIVRON_PRINTER=$work/printer.txt "$kivron" < <(printf '%s' "$paris_printer") > "$work/screen.out"
+check "printer status" 0 $?
+{ printf 'earlier listing\n'; cat "$golden/paris_texas_printer.bin"; } > "$work/expected.bin"
+cmp -s "$work/printer.txt" "$work/expected.bin" || fail "printer bytes differ from the golden bytes"
+# A new file is created when the setting names it.
+KIVRON_PRINTER=$work/new.txt "$kivron" < <(printf '%s' "$paris_printer") > /dev/null
+cmp -s "$work/new.txt" "$golden/paris_texas_printer.bin" || fail "new printer file differs"
+# The screen answer opens nothing.
+KIVRON_PRINTER=$work/untouched.txt "$kivron" < "$work/lf.txt" > /dev/null
+[ ! -e "$work/untouched.txt" ] && pass || fail "the screen answer created the printer file"
+
+# Input that ends before an answer is complete.
+printf 'S\nPARIS, TEXAS\n33' | "$kivron" > "$work/eof.out"; check "input past end status" 1 $?
+check "input past end report" "? |Input past end of file in module KIVRON   at address 1F3A:0052|" \
+  "$(tail -n 2 "$work/eof.out" | tr '\n' '|')"
+
+# A byte 3 in the input is the break key: "*Break*" and no line end after it.
+printf 'S\nPARIS, TEXAS\n45\003' | "$kivron" > "$work/break.out"; check "break status" 130 $?
+check "break report" "? *Break*" "$(tail -n 1 "$work/break.out")"
+check "no line end after the break" "*" "$(tail -c 1 "$work/break.out")"
+
+# Numbers that cannot be taken.
+report() {  # report ANSWERS: the last line of the run's output, and its status
+  printf '%b' "$1" | "$kivron" > "$work/r.out"
+  echo "$? $(tail -n 1 "$work/r.out")"
+}
+check "1E400" "1 Overflow in module KIVRON   at address 1F3A:0128" "$(report 'S\nA,B\n1E400\n')"
+check "1E39" "1 Overflow in module KIVRON   at address 1F3A:0134" "$(report 'S\nA,B\n1E39\n')"
+check "45.5%" "1 Type mismatch in module KIVRON   at address 1F3A:0128" "$(report 'S\nA,B\n45.5%\n')"
+
+# Printer faults, with real devices and files.
+printer_report() {  # printer_report SETTING: status and last line of the run
+  KIVRON_PRINTER=$1 "$kivron" < <(printf '%s' "$paris_printer") > "$work/p.out" 2>&1
+  echo "$? $(tail -n 1 "$work/p.out")"
+}
+check "/dev/full" "1 Out of paper in module KIVRON   at address 1F3A:0F1E" "$(printer_report /dev/full)"
+check "missing folder" "1 Device unavailable in module KIVRON   at address 1F3A:0F1E" \
+  "$(printer_report "$work/no/such/folder/printer")"
+mkfifo "$work/fifo"
+check "FIFO nobody reads" "1 Device unavailable in module KIVRON   at address 1F3A:0F1E" \
+  "$(printer_report "$work/fifo")"
+check "directory" "1 Device unavailable in module KIVRON   at address 1F3A:0F1E" \
+  "$(printer_report "$work")"
+check "spooler that fails" "1 Device I/O error in module KIVRON   at address 1F3A:0F62" \
+  "$(printer_report '|cat > /dev/null; exit 3')"
+check "spooler" "0 " "$(printer_report "|cat > $work/spooled.bin" | cut -c1-2)"
+cmp -s "$work/spooled.bin" "$golden/paris_texas_printer.bin" || fail "spooled bytes differ"
+# Standard output that cannot be written: status 1 and a message on standard error, at once.
+timeout 10 "$kivron" < "$work/lf.txt" > /dev/full 2> "$work/err.txt"; check "/dev/full stdout" 1 $?
+grep -q "kivron: cannot write standard output: No space left on device" "$work/err.txt" && pass \
+  || fail "no message for /dev/full: $(cat "$work/err.txt")"
+# A closed pipe.
+timeout 10 bash -c "\"$kivron\" < \"$work/lf.txt\" 2> \"$work/pipe.txt\" | head -c 10 > /dev/null; exit \${PIPESTATUS[0]}"
+check "closed pipe" 1 $?
+
+# The command line.
+"$kivron" --help > "$work/help.txt"; check "--help status" 0 $?
+grep -q "^Usage: kivron" "$work/help.txt" && pass || fail "--help text"
+check "--version" "kivron 3.0.0" "$("$kivron" --version)"
+"$kivron" --bogus > "$work/bogus.out" 2> "$work/bogus.err"; check "unknown option status" 2 $?
+check "unknown option output" "" "$(cat "$work/bogus.out")"
+check "unknown option message" 1 "$(wc -l < "$work/bogus.err")"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
