@@ -191,30 +191,31 @@ struct KeyMeaning {
 // key is the key itself (on the PC it is the key itself, or a keypad digit with Num Lock,
 // which a terminal cannot tell apart). Shift-Tab, PgUp, PgDn, Ctrl-Home, Ctrl-PgUp, Ctrl-PgDn,
 // and the F-keys with any modifier beep; the plain F-keys are ignored.
+// Ctrl-Backspace is the character 127 on the PC; meaningOf turns Character into that.
+using K = KeyKind;
+using T = TerminalKey;
+// clang-format off
 constexpr KeyMeaning kKeyMeanings[] = {
-    // key                       plain                 Shift                 Ctrl                alt
-    {TerminalKey::Up, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::Down, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::Right, KeyKind::RightArrow, KeyKind::RightArrow, KeyKind::CtrlRight,
-     KeyKind::Ignored},
-    {TerminalKey::Left, KeyKind::LeftArrow, KeyKind::LeftArrow, KeyKind::CtrlLeft,
-     KeyKind::Ignored},
-    {TerminalKey::Home, KeyKind::Home, KeyKind::Home, KeyKind::Beep, KeyKind::Ignored},
-    {TerminalKey::End, KeyKind::End, KeyKind::End, KeyKind::CtrlEnd, KeyKind::Ignored},
-    {TerminalKey::Ins, KeyKind::Ins, KeyKind::Ins, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::Del, KeyKind::Del, KeyKind::Del, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::PgUp, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored},
-    {TerminalKey::PgDn, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored},
-    {TerminalKey::ShiftTab, KeyKind::Beep, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::Enter, KeyKind::Enter, KeyKind::Enter, KeyKind::CtrlEnter, KeyKind::Ignored},
-    {TerminalKey::Tab, KeyKind::Tab, KeyKind::Beep, KeyKind::Ignored, KeyKind::Ignored},
-    // Ctrl-Backspace is the character 127 on the PC; it is turned into that below.
-    {TerminalKey::Backspace, KeyKind::Backspace, KeyKind::Backspace, KeyKind::Character,
-     KeyKind::Ignored},
-    {TerminalKey::Escape, KeyKind::Esc, KeyKind::Esc, KeyKind::Ignored, KeyKind::Ignored},
-    {TerminalKey::Function, KeyKind::Ignored, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep},
-    {TerminalKey::ShiftedFunction, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep, KeyKind::Beep},
+    // key               plain           Shift           Ctrl            Alt
+    {T::Up,               K::Beep,        K::Beep,        K::Ignored,     K::Ignored},
+    {T::Down,             K::Beep,        K::Beep,        K::Ignored,     K::Ignored},
+    {T::Right,            K::RightArrow,  K::RightArrow,  K::CtrlRight,   K::Ignored},
+    {T::Left,             K::LeftArrow,   K::LeftArrow,   K::CtrlLeft,    K::Ignored},
+    {T::Home,             K::Home,        K::Home,        K::Beep,        K::Ignored},
+    {T::End,              K::End,         K::End,         K::CtrlEnd,     K::Ignored},
+    {T::Ins,              K::Ins,         K::Ins,         K::Ignored,     K::Ignored},
+    {T::Del,              K::Del,         K::Del,         K::Ignored,     K::Ignored},
+    {T::PgUp,             K::Beep,        K::Beep,        K::Beep,        K::Ignored},
+    {T::PgDn,             K::Beep,        K::Beep,        K::Beep,        K::Ignored},
+    {T::ShiftTab,         K::Beep,        K::Beep,        K::Ignored,     K::Ignored},
+    {T::Enter,            K::Enter,       K::Enter,       K::CtrlEnter,   K::Ignored},
+    {T::Tab,              K::Tab,         K::Beep,        K::Ignored,     K::Ignored},
+    {T::Backspace,        K::Backspace,   K::Backspace,   K::Character,   K::Ignored},
+    {T::Escape,           K::Esc,         K::Esc,         K::Ignored,     K::Ignored},
+    {T::Function,         K::Ignored,     K::Beep,        K::Beep,        K::Beep},
+    {T::ShiftedFunction,  K::Beep,        K::Beep,        K::Beep,        K::Beep},
 };
+// clang-format on
 
 Key meaningOf(TerminalKey key, int modifiers) {
   for (const KeyMeaning& m : kKeyMeanings) {

@@ -254,8 +254,8 @@ TEST(LineEditor, WordMoves) {
 
 class LineEditorLimit : public ::testing::Test {
  protected:
-  void typeLength(LineEditor& editor, int length) {
-    for (int i = 0; i < length; ++i) editor.feed(keyForCode('x'));
+  void typeLength(LineEditor& target, int length) {
+    for (int i = 0; i < length; ++i) target.feed(keyForCode('x'));
   }
   Fixture f;
   LineEditor editor{f.page, 1, 1};
@@ -436,6 +436,22 @@ TEST_F(LineEditorBottom, InsertingInAFullLastRowScrolls) {
   EXPECT_EQ(f.page.cursorRow(), 23);
   EXPECT_EQ(f.page.cursorColumn(), 3);
   EXPECT_EQ(f.page.rowText(25), labels);
+}
+
+// The end of a line that fills the last row is the start of the row below: moving there
+// scrolls too, not only typing there.
+TEST_F(LineEditorBottom, MovingToTheEndOfAFullLastRowScrolls) {
+  LineEditor editor(f.page, 24, 1);
+  typeText(editor, std::string(79, 'a'));
+  press(editor, {kHome, kIns});
+  typeText(editor, "b");
+  EXPECT_EQ(f.page.rowText(24), "b" + std::string(79, 'a'));
+  EXPECT_EQ(f.mirror.scrolls, 0);
+  press(editor, {kEnd});
+  EXPECT_EQ(f.mirror.scrolls, 1);
+  EXPECT_EQ(f.page.rowText(23), "b" + std::string(79, 'a'));
+  EXPECT_EQ(f.page.cursorRow(), 24);
+  EXPECT_EQ(f.page.cursorColumn(), 1);
 }
 
 TEST(LineEditor, CtrlTShowsAndHidesTheLabelRow) {

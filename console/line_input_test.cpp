@@ -20,35 +20,37 @@ struct SplitCase {
   std::vector<Text> fields;
 };
 
+// clang-format off
 const SplitCase kSplitCases[] = {
-    // line                       count  status                       fields
-    {"PARIS, TEXAS", 2, SplitStatus::Accepted, {"PARIS", "TEXAS"}},
-    {"PARIS TEXAS", 2, SplitStatus::TooFewFields, {}},
-    {"", 2, SplitStatus::TooFewFields, {}},
-    {"", 1, SplitStatus::Accepted, {""}},
-    {"A,B,C", 2, SplitStatus::TooManyFields, {}},
-    {",", 2, SplitStatus::Accepted, {"", ""}},
-    {",TEXAS", 2, SplitStatus::Accepted, {"", "TEXAS"}},
-    {"PARIS,", 2, SplitStatus::Accepted, {"PARIS", ""}},
-    {"A,,B", 3, SplitStatus::Accepted, {"A", "", "B"}},
-    {"A,B", 1, SplitStatus::TooManyFields, {}},
-    {"\"A,B\"", 1, SplitStatus::Accepted, {"A,B"}},
-    {"  PARIS  ,  TEXAS  ", 2, SplitStatus::Accepted, {"PARIS", "TEXAS"}},
-    {"\tPARIS\t,\n TEXAS", 2, SplitStatus::Accepted, {"PARIS\t", "TEXAS"}},
-    {"   ", 1, SplitStatus::Accepted, {""}},
-    {"42.5 \t ", 1, SplitStatus::Accepted, {"42.5 \t"}},
-    {"\" PARIS, TEXAS \"", 1, SplitStatus::Accepted, {" PARIS, TEXAS "}},
-    {"  \"PARIS\"  ,  \"TEXAS\" ", 2, SplitStatus::Accepted, {"PARIS", "TEXAS"}},
-    {"\"\"", 1, SplitStatus::Accepted, {""}},
-    {"\"PARIS, TEXAS", 1, SplitStatus::Accepted, {"PARIS, TEXAS"}},
-    {"\"PARIS, TEXAS", 2, SplitStatus::TooFewFields, {}},
-    {"\"PARIS\" TEXAS", 1, SplitStatus::TextAfterQuote, {}},
-    {"\"PARIS\"X, TEXAS", 2, SplitStatus::TextAfterQuote, {}},
-    {"\"PARIS\"", 2, SplitStatus::TooFewFields, {}},
-    {"\"A\",\"B\",", 2, SplitStatus::TooManyFields, {}},
-    {"PA\"RIS", 1, SplitStatus::Accepted, {"PA\"RIS"}},
-    {"PARIS, \"TEXAS", 2, SplitStatus::Accepted, {"PARIS", "TEXAS"}},
+    // line                            count  status                       fields
+    {"PARIS, TEXAS",                  2,  SplitStatus::Accepted,        {"PARIS", "TEXAS"}},
+    {"PARIS TEXAS",                   2,  SplitStatus::TooFewFields,    {}},
+    {"",                              2,  SplitStatus::TooFewFields,    {}},
+    {"",                              1,  SplitStatus::Accepted,        {""}},
+    {"A,B,C",                         2,  SplitStatus::TooManyFields,   {}},
+    {",",                             2,  SplitStatus::Accepted,        {"", ""}},
+    {",TEXAS",                        2,  SplitStatus::Accepted,        {"", "TEXAS"}},
+    {"PARIS,",                        2,  SplitStatus::Accepted,        {"PARIS", ""}},
+    {"A,,B",                          3,  SplitStatus::Accepted,        {"A", "", "B"}},
+    {"A,B",                           1,  SplitStatus::TooManyFields,   {}},
+    {"\"A,B\"",                       1,  SplitStatus::Accepted,        {"A,B"}},
+    {"  PARIS  ,  TEXAS  ",           2,  SplitStatus::Accepted,        {"PARIS", "TEXAS"}},
+    {"\tPARIS\t,\n TEXAS",            2,  SplitStatus::Accepted,        {"PARIS\t", "TEXAS"}},
+    {"   ",                           1,  SplitStatus::Accepted,        {""}},
+    {"42.5 \t ",                      1,  SplitStatus::Accepted,        {"42.5 \t"}},
+    {"\" PARIS, TEXAS \"",            1,  SplitStatus::Accepted,        {" PARIS, TEXAS "}},
+    {"  \"PARIS\"  ,  \"TEXAS\" ",    2,  SplitStatus::Accepted,        {"PARIS", "TEXAS"}},
+    {"\"\"",                          1,  SplitStatus::Accepted,        {""}},
+    {"\"PARIS, TEXAS",                1,  SplitStatus::Accepted,        {"PARIS, TEXAS"}},
+    {"\"PARIS, TEXAS",                2,  SplitStatus::TooFewFields,    {}},
+    {"\"PARIS\" TEXAS",               1,  SplitStatus::TextAfterQuote,  {}},
+    {"\"PARIS\"X, TEXAS",             2,  SplitStatus::TextAfterQuote,  {}},
+    {"\"PARIS\"",                     2,  SplitStatus::TooFewFields,    {}},
+    {"\"A\",\"B\",",                  2,  SplitStatus::TooManyFields,   {}},
+    {"PA\"RIS",                       1,  SplitStatus::Accepted,        {"PA\"RIS"}},
+    {"PARIS, \"TEXAS",                2,  SplitStatus::Accepted,        {"PARIS", "TEXAS"}},
 };
+// clang-format on
 
 TEST(LineInput, SplitFields) {
   for (const SplitCase& c : kSplitCases) {

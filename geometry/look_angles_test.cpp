@@ -264,6 +264,34 @@ TEST(LookAngles, AtFortyNorthEveryListedEntrySharesOneDeclinationAndEntry2IsLowe
   }
 }
 
+// Site 90 and satellite 0 are PI/2 of the float PI apart, exactly the bound: the window is
+// open on both sides, so they stay outside it, while a hair inside goes on to the elevation.
+TEST(LookAngles, WindowBoundsAreStrict) {
+  struct Case {
+    float siteLongitude;
+    float satelliteLongitude;
+    EntryOutcome expected;
+  };
+  const Case cases[] = {
+      {90.0f, 0.0f, EntryOutcome::OutsideWindow},
+      {0.0f, 90.0f, EntryOutcome::OutsideWindow},
+      {90.0f, 1e-5f, EntryOutcome::BelowHorizon},
+      {1e-5f, 90.0f, EntryOutcome::BelowHorizon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.siteLongitude) + " against " +
+                 std::to_string(c.satelliteLongitude));
+    float latitude = 0.0f;
+    const EntryEvaluation evaluation =
+        evaluateEntry(latitude, c.siteLongitude, "0", CatalogueEntry{"TEST", c.satelliteLongitude});
+    EXPECT_EQ(evaluation.outcome, c.expected);
+  }
+  float latitude = 0.0f;
+  EntrySteps steps;
+  evaluateEntry(latitude, 90.0f, "0", CatalogueEntry{"TEST", 0.0f}, steps);
+  EXPECT_EQ(steps.difference, kUpperWindowBound);
+}
+
 // The alignment point has D = 0 exactly, so its azimuth is exactly 180 (0 for the south),
 // and a satellite on the site's own longitude gets exactly the same values.
 TEST(LookAngles, SatelliteOnTheSiteMeridianGetsTheAlignmentPointValues) {
@@ -299,9 +327,15 @@ TEST(LookAngles, HemisphereFollowsTheTypedLatitude) {
     float alignmentAzimuth;
   };
   const Case cases[] = {
-      {"0", 0.0f, 0.02f, 180.0f},      {"-0", -0.0f, 0.02f, 180.0f},
-      {"0.01", 0.01f, 0.02f, 180.0f},  {"-0.01", -0.01f, -0.02f, 0.0f},
-      {"-33.9", -33.9f, -33.9f, 0.0f}, {"33.7 N", 33.7f, 33.7f, 180.0f},
+      {"0", 0.0f, 0.02f, 180.0f},
+      {"-0", -0.0f, 0.02f, 180.0f},
+      {"0.01", 0.01f, 0.02f, 180.0f},
+      {"-0.01", -0.01f, -0.02f, 0.0f},
+      {"-33.9", -33.9f, -33.9f, 0.0f},
+      {"33.7 N", 33.7f, 33.7f, 180.0f},
+      // Too small for a float, the stored latitude is -0 and runs as +0.02; the text says
+      // south.
+      {"-1E-50", -0.0f, 0.02f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

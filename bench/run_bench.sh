@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Measures one whole batch run of kivron against /bin/true: the answers S, PARIS, TEXAS, 33.7
+# and 95.5 come from a file, the listing goes to /dev/null. Three figures for each program:
+#   instructions  valgrind --tool=callgrind, every instruction of the process from its first
+#                 (the dynamic linker, if any, and everything before main) to exit
+#   wall time     hyperfine, mean and standard deviation over many runs after a warm-up
+#   max RSS       peak resident memory, from GNU time (or getrusage in a tiny helper)
+# and whether the goals hold: at most 500,000 instructions, within 1.5 times the wall time of
+# /bin/true, under 4 MiB resident.
+#
+# Usage: bench/run_bench.sh
+# Environment:
+#   KIVRON_BENCH_BUILD  build directory (default: build-bench beside this script's parent)
+#   KIVRON_BENCH_RUNS   hyperfine runs per program (default 300)
+#   KIVRON_BENCH_BINARY measure this program instead of building one
+#
+# The program is built as CMake builds it by default (RelWithDebInfo), target kivron only.
+# The script exits 0 whatever the figures: it measures, it does not judge. It exits 1 only
+# when it has nothing to measure (the build failed).
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KIVRON_BENCH_BUILD:-$root/build-bench}
+runs=${KIVRON_BENCH_RUNS:-300}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- the program -----------------------------------------------------------------------------
+if [ -n "${KIVRON_BENCH_BINARY:-}" ]; then
+  kivron=$KIVRON_BENCH_BINARY
+else
+  kivron=$build/kivron
+  echo "building kivron (RelWithDebInfo) in $build" >&2
+  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRON_TESTS=OFF \
+      >"$work/build.log" 2>&1 ||
+    ! cmake --build "$build" --target kivron -j "$(nproc)" >>"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    echo "run_bench: the build failed, nothing measured" >&2
+    exit 1
+  fi
+fi
+if [ ! -x "$kivron" ]; then
+  echo "run_bench: no program at $kivron" >&2
+  exit 1
+fi
+
+input=$work/answers.txt
+printf 'S\nPARIS, TEXAS\n33.7\n95.5\n' >"$input"
+
+# The run must be a real one: a program that fails at once would look fast.
+"$kivron" <"$input" >"$work/listing.txt" 2>"$work/stderr.txt"
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "run_bench: warning: kivron ended with status $status on the batch answers" >&2
+  cat "$work/stderr.txt" >&2
+fi
+if ! grep -q 'AURORA 1' "$work/listing.txt"; then
+  echo "run_bench: warning: the listing is incomplete" >&2
+fi
+
+# --- instructions ----------------------------------------------------------------------------
+# The whole process: callgrind starts counting at the first instruction of the dynamic linker.
+instructions() {
+  local log=$work/callgrind.log
+  if ! command -v valgrind >/dev/null; then
+    echo "n/a"
+    return
+  fi
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" \
+    <"$input" >/dev/null 2>"$log"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log" | tail -n 1
+}
+
+# --- wall time -------------------------------------------------------------------------------
+# hyperfine 1.16 and later feed standard input from a file themselves (--input), so no shell
+# runs at all. Older ones (Debian 12 has 1.15) run each command through sh -c with the
+# redirections and subtract the time of starting that shell, which they measure first.
+hyperfine_csv=$work/hyperfine.csv
+wall_times() {
+  if ! command -v hyperfine >/dev/null; then
+    return 1
+  fi
+  if hyperfine --help 2>/dev/null | grep -q -- '--input'; then
+    hyperfine --style none --warmup 30 --runs "$runs" -N --input "$input" \
+      --export-csv "$hyperfine_csv" "$kivron" /bin/true >/dev/null 2>&1
+  else
+    hyperfine --style none --warmup 30 --runs "$runs" --export-csv "$hyperfine_csv" \
+      "$kivron < $input > /dev/null" "/bin/true < $input > /dev/null" >/dev/null 2>&1
+  fi
+}
+
+# Mean and standard deviation in milliseconds, from the CSV row of command number $1 (1 or 2).
+# The columns are command,mean,stddev,median,user,system,min,max; counting from the end keeps
+# a comma in a command name harmless.
+wall_of() {
+  awk -F, -v row="$(($1 + 1))" \
+    'NR == row { printf "%.3f %.3f\n", $(NF - 6) * 1000, $(NF - 5) * 1000 }' "$hyperfine_csv"
+}
+
+# --- peak resident memory --------------------------------------------------------------------
+# GNU time's %M is the peak resident set size in KiB. Without it, a few lines of C ask
+# getrusage for the largest child.
+max_rss() {
+  if /usr/bin/time -f %M true >/dev/null 2>&1; then
+    /usr/bin/time -o "$work/time.txt" -f %M "$1" <"$input" >/dev/null 2>/dev/null
+    tail -n 1 "$work/time.txt"
+    return
+  fi
+  if [ ! -x "$work/peak_rss" ]; then
+    cat >"$work/peak_rss.c" <<'EOF'
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  pid_t child = fork();
+  if (child == 0) { execv(argv[1], argv + 1); _exit(127); }
+  int status;
+  waitpid(child, &status, 0);
+  struct rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  return 0;
+}
+EOF
+    cc -O1 -o "$work/peak_rss" "$work/peak_rss.c" 2>/dev/null || {
+      echo "n/a"
+      return
+    }
+  fi
+  "$work/peak_rss" "$1" <"$input" 2>&1 >/dev/null | tail -n 1
+}
+
+# --- the table -------------------------------------------------------------------------------
+kivron_ir=$(instructions "$kivron")
+true_ir=$(instructions /bin/true)
+kivron_rss=$(max_rss "$kivron")
+true_rss=$(max_rss /bin/true)
+if wall_times; then
+  read -r kivron_mean kivron_sd <<<"$(wall_of 1)"
+  read -r true_mean true_sd <<<"$(wall_of 2)"
+else
+  kivron_mean=n/a kivron_sd=n/a true_mean=n/a true_sd=n/a
+fi
+
+echo
+echo "batch run: S / PARIS, TEXAS / 33.7 / 95.5 from a file, listing to /dev/null"
+echo "program: $kivron"
+printf '%-10s %14s %22s %12s\n' "" "instructions" "wall time (ms)" "max RSS"
+printf '%-10s %14s %22s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
+  "$kivron_rss KiB"
+printf '%-10s %14s %22s %12s\n' /bin/true "$true_ir" "$true_mean ± $true_sd" "$true_rss KiB"
+echo
+
+verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
+is_number() { [[ $1 =~ ^[0-9]+([.][0-9]+)?$ ]]; }
+if is_number "$kivron_ir"; then
+  echo "instructions <= 500,000:          $(verdict "$((kivron_ir <= 500000))")"
+fi
+if is_number "$kivron_mean" && is_number "$true_mean"; then
+  ratio=$(awk -v k="$kivron_mean" -v t="$true_mean" 'BEGIN { printf "%.2f", k / t }')
+  echo "wall time <= 1.5 x /bin/true:     $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')") ($ratio x)"
+fi
+if is_number "$kivron_rss"; then
+  echo "max RSS < 4 MiB:                  $(verdict "$((kivron_rss < 4096))")"
+fi
+exit 0

@@ -1,0 +1,156 @@
+// Fuzz target: whole runs of the program (runDialogue) for arbitrary answers, with a
+// recording printer. The input is cut at its first four NUL bytes into the answers to the
+// destination, place, latitude and longitude questions, each finished with a carriage
+// return; whatever follows the fourth NUL is typed as it is (a NUL there is Ctrl-2, a key
+// that only beeps, so no answer loses a character it could hold). The keys are played twice:
+//  - with standard input and output redirected: each byte is a key as redirected input gives
+//    it (keyForCode; LF also finishes a line, and an LF right after a CR is skipped), the
+//    screen is a plain text stream;
+//  - on an 80 x 25 terminal page, the same keys typed.
+// Each run is checked for: no crash and no undefined behaviour; an exit status of 0, 1 or
+// 130; the terminal given back; a key wait after a failure on the terminal only; a normal end
+// only with the listing's title written; no line of the redirected screen longer than 80
+// characters; on the printer, every CR followed by an LF, every LF preceded by a CR, and no
+// line holding more than 80 characters (printable bytes: a control byte takes no column).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/fatal_error.h"
+#include "console/key_decoder.h"
+#include "console/memory_console.h"
+#include "console/output_channel.h"
+#include "console/run_end.h"
+#include "flow/program_driver.h"
+
+namespace kivron {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "listing_fuzz: %s\n", what);
+  std::abort();
+}
+
+#define CHECK(condition) \
+  if (!(condition)) fail("broken: " #condition)
+
+constexpr std::string_view kTitle = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
+constexpr int kLineWidth = 80;
+
+// Bytes as redirected standard input delivers them: one key each, an LF finishing a line as
+// Enter does, an LF right after a CR skipped. A file is always ready to be read, so a further
+// key is always waiting; past the last byte, the input has ended.
+class RedirectedBytes final : public KeySource {
+ public:
+  explicit RedirectedBytes(std::string_view bytes) : bytes_(bytes) {}
+
+  Key waitKey() override {
+    for (;;) {
+      if (next_ >= bytes_.size()) {
+        raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
+      }
+      const std::uint8_t byte = static_cast<std::uint8_t>(bytes_[next_++]);
+      const bool afterCarriageReturn = lastWasCarriageReturn_;
+      lastWasCarriageReturn_ = byte == '\r';
+      if (byte == '\n') {
+        if (afterCarriageReturn) continue;
+        return Key{KeyKind::Enter, 0};
+      }
+      return keyForCode(byte);
+    }
+  }
+  bool keyWaiting() override { return true; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t next_ = 0;
+  bool lastWasCarriageReturn_ = false;
+};
+
+// The typed bytes: four answers cut at NUL and finished with CR, then the rest as it is.
+std::string typedBytes(std::string_view input) {
+  std::string typed;
+  for (int answer = 0; answer < 4; ++answer) {
+    const std::size_t end = input.find('\0');
+    typed.append(input.substr(0, end));
+    typed += '\r';
+    if (end == std::string_view::npos) return typed;
+    input.remove_prefix(end + 1);
+  }
+  typed.append(input);
+  return typed;
+}
+
+void checkPrinter(const std::string& bytes) {
+  int column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(bytes[i]);
+    if (byte == '\r') {
+      CHECK(i + 1 < bytes.size() && bytes[i + 1] == '\n');  // no carriage return alone
+      column = 0;
+    } else if (byte == '\n') {
+      CHECK(i > 0 && bytes[i - 1] == '\r');  // lines end with CR LF
+    } else if (byte >= 32) {
+      ++column;
+      CHECK(column <= kLineWidth);
+    }
+  }
+}
+
+void checkEnd(const MemoryConsole& console, const RecordingSink& printer, int status,
+              bool terminal) {
+  CHECK(status == kExitNormal || status == kExitRunTimeError || status == kExitBreak);
+  CHECK(console.restores() >= 1);  // the terminal is given back on every way out
+  CHECK(console.keyWaits() == (terminal && status != kExitNormal ? 1 : 0));
+  checkPrinter(printer.bytes());
+  // A normal end has written the listing; on the terminal page the title may have scrolled
+  // away since.
+  if (status == kExitNormal && !terminal) {
+    CHECK(printer.bytes().find(kTitle) != std::string::npos ||
+          console.output().find(kTitle) != std::string::npos);
+  }
+}
+
+void runRedirected(std::string_view typed) {
+  RedirectedBytes keys(typed);
+  MemoryConsole::Options options;
+  options.inputRedirected = true;
+  options.outputRedirected = true;
+  MemoryConsole console(keys, options);
+  RecordingSink printer;
+  const int status = runDialogue(console, printer, nullptr);
+  checkEnd(console, printer, status, false);
+  const std::string& output = console.output();
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i <= output.size(); ++i) {
+    if (i == output.size() || output[i] == '\n') {
+      CHECK(i - lineStart <= static_cast<std::size_t>(kLineWidth));
+      lineStart = i + 1;
+    }
+  }
+}
+
+void runOnTerminal(std::string_view typed) {
+  RedirectedBytes keys(typed);
+  MemoryConsole console(keys);
+  RecordingSink printer;
+  const int status = runDialogue(console, printer, nullptr);
+  checkEnd(console, printer, status, true);
+  const TextPage& page = console.page();
+  CHECK(page.cursorRow() >= 1 && page.cursorRow() <= page.rows());
+  CHECK(page.cursorColumn() >= 1 && page.cursorColumn() <= page.columns());
+}
+
+}  // namespace
+}  // namespace kivron
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string typed =
+      kivron::typedBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  kivron::runRedirected(typed);
+  kivron::runOnTerminal(typed);
+  return 0;
+}
