@@ -348,6 +348,9 @@ class InputBytes {
  public:
   explicit InputBytes(int fd) : fd_(fd) {}
 
+  /// The page to show again when the process is continued after a stop while it waits.
+  void redrawOnResume(TextPage* page) { redrawPage_ = page; }
+
   /// Waits at most `timeoutMs` (-1: for ever) for a byte. False at the end of the input or on
   /// a timeout; `ended` tells which.
   bool next(std::uint8_t& byte, int timeoutMs, bool& ended) {
@@ -377,7 +380,10 @@ class InputBytes {
     pollfd r{fd_, POLLIN, 0};
     for (;;) {
       const int n = ::poll(&r, 1, timeoutMs);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        resumeIfContinued();
+        continue;
+      }
       return n > 0;
     }
   }
@@ -390,7 +396,10 @@ class InputBytes {
         end_ = static_cast<std::size_t>(n);
         return true;
       }
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        resumeIfContinued();
+        continue;
+      }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         waitReadable(-1);
         continue;
@@ -399,7 +408,13 @@ class InputBytes {
     }
   }
 
+  // The mirror redraws the whole page on its next flush once SIGCONT has been seen.
+  void resumeIfContinued() {
+    if (gTerminal.resumed && redrawPage_) redrawPage_->flush();
+  }
+
   int fd_;
+  TextPage* redrawPage_ = nullptr;
   std::uint8_t buffer_[4096];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -412,7 +427,9 @@ class InputBytes {
 // Keys typed at the terminal: escape sequences and UTF-8 decoded by meaning.
 class TerminalKeys final : public KeySource {
  public:
-  TerminalKeys(int fd, KeyDecoder decoder) : input_(fd), decoder_(decoder) {}
+  TerminalKeys(int fd, KeyDecoder decoder, TextPage* page) : input_(fd), decoder_(decoder) {
+    input_.redrawOnResume(page);
+  }
 
   Key waitKey() override {
     for (;;) {
@@ -581,7 +598,8 @@ class RealConsole final : public Console {
       KeyDecoder::Settings settings;
       settings.utf8 = encoder.utf8;
       settings.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
-      auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings));
+      auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings),
+                                                 outputTerminal ? page_.get() : nullptr);
       terminalKeys_ = keys.get();
       keys_ = std::move(keys);
     } else {
@@ -620,11 +638,15 @@ class RealConsole final : public Console {
   }
 
   void waitAnyKey() override {
+    // A visible cursor, so that the wait does not look like a hung program.
+    page_->setCursorShape(CursorShape::Underline);
+    page_->flush();
     try {
       keys_->waitKey();
     } catch (const FatalError&) {
       // The terminal went away during the key wait: the run is over all the same.
     }
+    page_->setCursorShape(CursorShape::Hidden);
   }
 
   void restore() override { giveTerminalBack(); }
