@@ -230,6 +230,17 @@ Key meaningOf(TerminalKey key, int modifiers) {
   return keyOf(KeyKind::Ignored);
 }
 
+// The key of a sequence, looked up by its form, with the modifiers that came with it; a form
+// that is not in the table is ignored.
+Key keyOfForm(Introducer introducer, int number, char finalByte, int modifiers) {
+  for (const SequenceForm& form : kSequenceForms) {
+    if (form.introducer == introducer && form.finalByte == finalByte && form.number == number) {
+      return meaningOf(form.key, modifiers | form.modifiers);
+    }
+  }
+  return keyOf(KeyKind::Ignored);
+}
+
 // ESC with a printable character: Alt with that key. The PC gives a key (which beeps) for
 // Alt with a letter, a digit, minus and equals; every other Alt combination is ignored.
 Key altWith(std::uint8_t c) {
@@ -396,12 +407,7 @@ std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
     modifiers |= modifiersOf(p.count >= 2 ? p.value[1] : p.value[0]);
   }
 
-  for (const SequenceForm& form : kSequenceForms) {
-    if (form.introducer == introducer && form.finalByte == last && form.number == number) {
-      return meaningOf(form.key, modifiers | form.modifiers);
-    }
-  }
-  return keyOf(KeyKind::Ignored);
+  return keyOfForm(introducer, number, last, modifiers);
 }
 
 std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
@@ -473,12 +479,7 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
       if (byte >= 0x40 && byte <= 0x7E) {
         const bool alt = alt_;
         reset();
-        for (const SequenceForm& form : kSequenceForms) {
-          if (form.introducer == Introducer::LinuxFunction && form.finalByte == byte) {
-            return meaningOf(form.key, alt ? kAlt : 0);
-          }
-        }
-        return keyOf(KeyKind::Ignored);
+        return keyOfForm(Introducer::LinuxFunction, 0, static_cast<char>(byte), alt ? kAlt : 0);
       }
       return ground(byte);
 

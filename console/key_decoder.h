@@ -20,7 +20,9 @@ Key keyForCode(std::uint8_t code);
 
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which
 /// feed gives back, or leaves a sequence pending. The caller waits about 100 ms for a further
-/// byte while pending() is true, and calls expire() when none came.
+/// byte while pending() is true, and calls expire() when none came. ESC followed within that
+/// time by a printable character is Alt with it; two ESC bytes together are Alt with Esc
+/// (ignored), or the Alt form of the sequence that follows them (rxvt, PuTTY).
 class KeyDecoder {
  public:
   struct Settings {

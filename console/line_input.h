@@ -5,6 +5,7 @@
 // answer text into a number to text_to_number.h.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 

@@ -4,8 +4,11 @@
 
 namespace kivron {
 
+// At least one column, and at least two rows: a text window and the label row below it.
 TextPage::TextPage(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows), ' ') {}
+    : columns_(std::max(columns, 1)),
+      rows_(std::max(rows, 2)),
+      cells_(static_cast<std::size_t>(columns_ * rows_), ' ') {}
 
 std::uint8_t TextPage::cell(int row, int column) const {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) return ' ';

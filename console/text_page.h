@@ -34,6 +34,7 @@ class PageMirror {
 /// the rows above it are the text window, where output, scrolling and clearing happen.
 class TextPage {
  public:
+  /// At least 1 column and 2 rows, whatever is asked for.
   TextPage(int columns, int rows);
 
   int columns() const { return columns_; }
