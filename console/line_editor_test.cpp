@@ -485,11 +485,14 @@ TEST(LineEditor, ALongLineOnATinyPage) {
   EXPECT_EQ(editor.line(), "");
   EXPECT_EQ(page.cursorRow(), 1);
 
-  TextPage noWindow(4, 1);
-  LineEditor blind(noWindow, 1, 1);
-  typeText(blind, "abcdef");
-  EXPECT_EQ(blind.line(), "abcdef");
-  EXPECT_EQ(noWindow.rowText(1), "    ");
+  // A page asked for with one row still gets a window row above its label row.
+  TextPage oneRow(4, 1);
+  ASSERT_EQ(oneRow.rows(), 2);
+  LineEditor small(oneRow, 1, 1);
+  typeText(small, "abcdef");
+  EXPECT_EQ(small.line(), "abcdef");
+  EXPECT_EQ(oneRow.rowText(1), "ef  ");
+  EXPECT_EQ(oneRow.rowText(2), "    ");
 }
 
 // --- frugal output ------------------------------------------------------------------------
