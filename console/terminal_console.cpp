@@ -258,6 +258,25 @@ class TerminalMirror final : public PageMirror {
 
   void beep() override { out_ += '\a'; }
 
+  /// A report: its characters and line ends sent as they are, from (row, column) where the
+  /// page's cursor stood; the page itself has already taken the text. The cursor then stands
+  /// at (endRow, endColumn); a column past the edge leaves it unknown.
+  void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn) {
+    moveTo(row, column);
+    for (char c : text) {
+      if (c == '\r' || c == '\n') {
+        out_ += c;
+      } else {
+        encoder_.append(out_, static_cast<std::uint8_t>(c));
+      }
+    }
+    row_ = endRow;
+    column_ = endColumn > page_.columns() ? -1 : endColumn;
+    gTerminal.cursorRow = endRow;
+    gTerminal.cursorColumn = std::min(endColumn, page_.columns());
+    send();
+  }
+
   void flush(int row, int column, CursorShape shape) override {
     if (gTerminal.resumed) {
       gTerminal.resumed = 0;
@@ -296,16 +315,30 @@ class TerminalMirror final : public PageMirror {
     return shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
   }
 
+  // Moves the terminal's cursor with the shortest sequence: a backspace or a relative move
+  // along the row it is known to stand on, else an absolute position. Only the absolute
+  // jumps count as the cursor wandering about.
   void moveTo(int row, int column) {
     if (row == row_ && column == column_) return;
-    out_ += "\x1b[";
-    out_ += std::to_string(row);
-    out_ += ';';
-    out_ += std::to_string(column);
-    out_ += 'H';
+    if (row == row_ && column_ > 0) {
+      const int step = column - column_;
+      if (step == -1) {
+        out_ += '\b';
+      } else {
+        out_ += "\x1b[";
+        if (step < -1 || step > 1) out_ += std::to_string(step < 0 ? -step : step);
+        out_ += step < 0 ? 'D' : 'C';
+      }
+    } else {
+      out_ += "\x1b[";
+      out_ += std::to_string(row);
+      out_ += ';';
+      out_ += std::to_string(column);
+      out_ += 'H';
+      ++moves_;
+    }
     row_ = row;
     column_ = column;
-    ++moves_;
   }
 
   // After the process was stopped and continued the terminal may show anything: write the
@@ -621,9 +654,16 @@ class RealConsole final : public Console {
   void writeDirect(std::string_view text) override {
     if (outputRedirected_) {
       writeAll(STDOUT_FILENO, withPlainLineEnds(text));
-    } else {
-      writeTeletype(*screen_, text);
+      return;
     }
+    // The page follows the text as a teletype would; the terminal gets the report's own
+    // characters and CR LF line ends rather than an update of the page.
+    const int row = page_->cursorRow();
+    const int column = page_->cursorColumn();
+    page_->setMirror(nullptr);
+    writeTeletype(*screen_, text);
+    page_->setMirror(mirror_.get());
+    mirror_->writeThrough(row, column, text, screen_->cursorRow(), screen_->cursorColumn());
   }
 
   void discardTypedKeys() override {

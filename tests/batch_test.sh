@@ -82,9 +82,12 @@ cmp -s "$work/spooled.bin" "$golden/paris_texas_printer.bin" || fail "spooled by
 timeout 10 "$kivron" < "$work/lf.txt" > /dev/full 2> "$work/err.txt"; check "/dev/full stdout" 1 $?
 grep -q "kivron: cannot write standard output: No space left on device" "$work/err.txt" && pass \
   || fail "no message for /dev/full: $(cat "$work/err.txt")"
-# A closed pipe.
-timeout 10 bash -c "\"$kivron\" < \"$work/lf.txt\" 2> \"$work/pipe.txt\" | head -c 10 > /dev/null; exit \${PIPESTATUS[0]}"
+# A pipe whose reader has gone before the first write (perl-base is part of every Debian).
+timeout 10 perl -e 'pipe(my $r, my $w) or die; close $r; open(STDOUT, ">&", $w) or die;
+  exec @ARGV or die' "$kivron" < "$work/lf.txt" 2> "$work/pipe.txt"
 check "closed pipe" 1 $?
+grep -q "kivron: cannot write standard output: Broken pipe" "$work/pipe.txt" && pass \
+  || fail "no message for a closed pipe: $(cat "$work/pipe.txt")"
 
 # The command line.
 "$kivron" --help > "$work/help.txt"; check "--help status" 0 $?
