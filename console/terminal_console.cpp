@@ -112,8 +112,10 @@ void giveTerminalBack() {
     p = appendText(p, "\x1b[?25h");
     writeAllRaw(gTerminal.screenFd, buffer, static_cast<std::size_t>(p - buffer));
   }
+  // Keys typed but never read (Ctrl-C during the listing, say) are dropped with the raw mode,
+  // rather than left for the shell to take as raw control bytes.
   if (gTerminal.settingsFd >= 0) {
-    ::tcsetattr(gTerminal.settingsFd, TCSADRAIN, &gTerminal.savedSettings);
+    ::tcsetattr(gTerminal.settingsFd, TCSAFLUSH, &gTerminal.savedSettings);
   }
 }
 
