@@ -172,7 +172,7 @@ TEST(TextPage, LabelRowShowsKeyNumbersInEightColumnFields) {
   TextPage page(80, 25);
   page.setLabelRowShown(true);
   std::string expected(80, ' ');
-  for (int key = 1; key <= 9; ++key) expected[static_cast<std::size_t>((key - 1) * 8)] = '0' + key;
+  for (int key = 1; key <= 9; ++key) expected[static_cast<std::size_t>(key - 1) * 8] = static_cast<char>('0' + key);
   expected[72] = '1';
   expected[73] = '0';
   EXPECT_EQ(page.rowText(25), expected);

@@ -125,7 +125,7 @@ class PrinterDeviceFixture : public testing::Test {
 
   fs::path path(const char* name) const { return directory_.path() / name; }
   fs::path fifo(const char* name) const {
-    const fs::path where = path(name);
+    fs::path where = path(name);
     if (mkfifo(where.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
     return where;
   }
@@ -384,7 +384,7 @@ TEST_F(PrinterDeviceFifos, ReaderThatStopsPartWayIsDeviceFault) {
   // goes; the reader has the first bytes exactly, in order.
   const fs::path where = fifo("printer");
   FifoReader reader(where);
-  const std::string text = numberedBytes(256 * 1024);
+  const std::string text = numberedBytes(std::size_t{256} * 1024);
   constexpr std::size_t kTaken = 1000;
   PrinterDevice device(where.string());
   device.write(text.substr(0, 1));  // opens: the reader now has a writer to wait for
@@ -460,7 +460,7 @@ TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingIsDeviceFault) {
   // More than a pipe holds, so the writes meet the closed pipe whenever the spooler ends.
   // The failure is the one report: the spooler's own status is not reported at the close.
   PrinterDevice device("|exit 3");
-  const std::string text = numberedBytes(256 * 1024);
+  const std::string text = numberedBytes(std::size_t{256} * 1024);
   EXPECT_EQ(outcomeOf([&] { device.write(text); }), "Device fault at PrinterWrite");
   EXPECT_EQ(outcomeOf([&] { device.write("more"); }), "none");
   EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
@@ -530,7 +530,7 @@ TEST_F(PrinterDeviceCharacterDevices, DeviceThatNobodyServesIsDeviceTimeout) {
   // Far more than the terminal holds; with nobody reading, it soon refuses every byte.
   PseudoTerminal terminal;
   PrinterDevice device(terminal.slavePath(), std::chrono::milliseconds(20));
-  const std::string text = numberedBytes(1024 * 1024);
+  const std::string text = numberedBytes(std::size_t{1024} * 1024);
   EXPECT_EQ(outcomeOf([&] { device.write(text); }), "Device timeout at PrinterWrite");
   EXPECT_EQ(outcomeOf([&] { device.write("more"); }), "none");
 }
@@ -539,7 +539,7 @@ TEST_F(PrinterDeviceCharacterDevices, DeviceThatTakesBytesLateLosesNone) {
   // The reader starts late, so the device refuses bytes for a while; each refused byte is
   // sent again once the device takes bytes, and none is lost or doubled.
   PseudoTerminal terminal;
-  const std::string text = numberedBytes(64 * 1024);
+  const std::string text = numberedBytes(std::size_t{64} * 1024);
   std::string received;
   std::thread lateReader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -34,14 +34,14 @@ void TextPage::clearRows(int firstRow, int lastRow) {
   firstRow = std::max(firstRow, 1);
   lastRow = std::min(lastRow, rows_);
   if (firstRow > lastRow) return;
-  std::fill(cells_.begin() + (firstRow - 1) * columns_, cells_.begin() + lastRow * columns_, ' ');
+  std::fill(cells_.begin() + offset(firstRow), cells_.begin() + offset(lastRow + 1), ' ');
   if (mirror_) mirror_->rowsCleared(firstRow, lastRow);
 }
 
 void TextPage::scrollWindow() {
   const int last = windowRows();
-  std::copy(cells_.begin() + columns_, cells_.begin() + last * columns_, cells_.begin());
-  std::fill(cells_.begin() + (last - 1) * columns_, cells_.begin() + last * columns_, ' ');
+  std::copy(cells_.begin() + offset(2), cells_.begin() + offset(last + 1), cells_.begin());
+  std::fill(cells_.begin() + offset(last), cells_.begin() + offset(last + 1), ' ');
   if (mirror_) mirror_->rowsScrolled(1, last);
 }
 

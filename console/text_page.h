@@ -4,6 +4,7 @@
 // the page directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ class TextPage {
   PageMirror* mirror() const { return mirror_; }
 
  private:
+  /// Where row `row` starts in cells_.
+  std::ptrdiff_t offset(int row) const { return static_cast<std::ptrdiff_t>(row - 1) * columns_; }
+
   int columns_;
   int rows_;
   std::vector<std::uint8_t> cells_;

@@ -418,7 +418,7 @@ std::string labelRow() {
   std::string row(80, ' ');
   for (int key = 1; key <= 10; ++key) {
     const std::string number = std::to_string(key);
-    row.replace(static_cast<std::size_t>((key - 1) * 8), number.size(), number);
+    row.replace(static_cast<std::size_t>(key - 1) * 8, number.size(), number);
   }
   return row;
 }

@@ -167,9 +167,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), columns_(optio
   // so the child makes only async-signal-safe calls until execve.
   std::vector<std::string> environment = childEnvironment(options.environment);
   std::vector<char*> argv;
+  argv.reserve(options.argv.size() + 1);
   for (std::string& argument : options.argv) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   sigset_t noSignals;
