@@ -3,14 +3,15 @@
 # and 95.5 come from a file, the listing goes to /dev/null. Three figures for each program:
 #   instructions  valgrind --tool=callgrind, every instruction of the process from its first
 #                 (the dynamic linker, if any, and everything before main) to exit
-#   wall time     hyperfine, mean and standard deviation over many runs after a warm-up
+#   wall time     hyperfine, mean, standard deviation and median over many runs after a
+#                 warm-up, the two programs taking turns
 #   max RSS       peak resident memory, from GNU time (or getrusage in a tiny helper)
 # and whether the goals hold: at most 500,000 instructions, within 1.5 times the wall time of
 # /bin/true, under 4 MiB resident.
 #
 # Usage: bench/run_bench.sh
 # Environment:
-#   KIVRON_BENCH_BUILD  build directory (default: build-bench beside this script's parent)
+#   KIVRON_BENCH_BUILD  build directory (default: build-bench in the project root)
 #   KIVRON_BENCH_RUNS   hyperfine runs per program (default 300)
 #   KIVRON_BENCH_BINARY measure this program instead of building one
 #
@@ -68,33 +69,65 @@ instructions() {
   fi
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" \
     <"$input" >/dev/null 2>"$log"
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log" | tail -n 1
+  local count
+  count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  if [ -z "$count" ]; then
+    # Valgrind 3.19 gives up on some debug information (clang's DWARF 5 in a static program).
+    echo "run_bench: callgrind failed on $1:" >&2
+    tail -n 3 "$log" >&2
+    count=n/a
+  fi
+  echo "$count"
 }
 
 # --- wall time -------------------------------------------------------------------------------
 # hyperfine 1.16 and later feed standard input from a file themselves (--input), so no shell
 # runs at all. Older ones (Debian 12 has 1.15) run each command through sh -c with the
 # redirections and subtract the time of starting that shell, which they measure first.
+# The two programs take turns in five blocks each (kivron, /bin/true, kivron, ...): hyperfine
+# runs one command's runs back to back, and a machine whose load drifts would otherwise
+# favour whichever program came second.
+blocks=5
 hyperfine_csv=$work/hyperfine.csv
 wall_times() {
   if ! command -v hyperfine >/dev/null; then
     return 1
   fi
+  local per_block=$(((runs + blocks - 1) / blocks))
+  local commands=() i
   if hyperfine --help 2>/dev/null | grep -q -- '--input'; then
-    hyperfine --style none --warmup 30 --runs "$runs" -N --input "$input" \
-      --export-csv "$hyperfine_csv" "$kivron" /bin/true >/dev/null 2>&1
+    for ((i = 0; i < blocks; ++i)); do commands+=("$kivron" /bin/true); done
+    hyperfine --style none --warmup 10 --runs "$per_block" -N --input "$input" \
+      --export-csv "$hyperfine_csv" "${commands[@]}" >/dev/null 2>&1
   else
-    hyperfine --style none --warmup 30 --runs "$runs" --export-csv "$hyperfine_csv" \
-      "$kivron < $input > /dev/null" "/bin/true < $input > /dev/null" >/dev/null 2>&1
+    for ((i = 0; i < blocks; ++i)); do
+      commands+=("'$kivron' < '$input' > /dev/null" "/bin/true < '$input' > /dev/null")
+    done
+    hyperfine --style none --warmup 10 --runs "$per_block" --export-csv "$hyperfine_csv" \
+      "${commands[@]}" >/dev/null 2>&1
   fi
 }
 
-# Mean and standard deviation in milliseconds, from the CSV row of command number $1 (1 or 2).
-# The columns are command,mean,stddev,median,user,system,min,max; counting from the end keeps
-# a comma in a command name harmless.
+# Mean, standard deviation and median in milliseconds of program $1 (1 kivron, 2 /bin/true)
+# over its blocks. The blocks have equal runs, so the mean is the mean of their means and the
+# variance comes from each block's variance and mean; the median is the median of the blocks'
+# medians (the CSV has no single times). The columns are command,mean,stddev,median,user,
+# system,min,max; counting from the end keeps a comma in a command name harmless.
 wall_of() {
-  awk -F, -v row="$(($1 + 1))" \
-    'NR == row { printf "%.3f %.3f\n", $(NF - 6) * 1000, $(NF - 5) * 1000 }' "$hyperfine_csv"
+  awk -F, -v which="$1" 'NR > 1 && (NR - 2) % 2 == which - 1 {
+    m = $(NF - 6); sd = $(NF - 5); n++
+    sum += m; squares += sd * sd + m * m; medians[n] = $(NF - 4)
+  }
+  END {
+    mean = sum / n; variance = squares / n - mean * mean
+    if (variance < 0) variance = 0
+    for (i = 2; i <= n; ++i)  # insertion sort of a handful of medians
+      for (j = i; j > 1 && medians[j - 1] > medians[j]; --j) {
+        t = medians[j]; medians[j] = medians[j - 1]; medians[j - 1] = t
+      }
+    median = n % 2 ? medians[(n + 1) / 2] : (medians[n / 2] + medians[n / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f\n", mean * 1000, sqrt(variance) * 1000, median * 1000
+  }' "$hyperfine_csv"
 }
 
 # --- peak resident memory --------------------------------------------------------------------
@@ -137,20 +170,24 @@ kivron_ir=$(instructions "$kivron")
 true_ir=$(instructions /bin/true)
 kivron_rss=$(max_rss "$kivron")
 true_rss=$(max_rss /bin/true)
-if wall_times; then
-  read -r kivron_mean kivron_sd <<<"$(wall_of 1)"
-  read -r true_mean true_sd <<<"$(wall_of 2)"
+if wall_times && [ -s "$hyperfine_csv" ]; then
+  read -r kivron_mean kivron_sd kivron_median <<<"$(wall_of 1)"
+  read -r true_mean true_sd true_median <<<"$(wall_of 2)"
 else
-  kivron_mean=n/a kivron_sd=n/a true_mean=n/a true_sd=n/a
+  kivron_mean=n/a kivron_sd=n/a kivron_median=n/a true_mean=n/a true_sd=n/a true_median=n/a
 fi
 
 echo
 echo "batch run: S / PARIS, TEXAS / 33.7 / 95.5 from a file, listing to /dev/null"
-echo "program: $kivron"
-printf '%-10s %14s %22s %12s\n' "" "instructions" "wall time (ms)" "max RSS"
-printf '%-10s %14s %22s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
-  "$kivron_rss KiB"
-printf '%-10s %14s %22s %12s\n' /bin/true "$true_ir" "$true_mean ± $true_sd" "$true_rss KiB"
+linking=$(file -b "$kivron" 2>/dev/null |
+  grep -o -E '(statically|dynamically) linked|static-pie linked')
+echo "program: $kivron${linking:+ ($linking)}"
+printf '%-10s %13s %22s %12s %12s\n' "" "instructions" "wall mean ± sd (ms)" "median (ms)" \
+  "max RSS"
+printf '%-10s %13s %22s %12s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
+  "$kivron_median" "$kivron_rss KiB"
+printf '%-10s %13s %22s %12s %12s\n' /bin/true "$true_ir" "$true_mean ± $true_sd" \
+  "$true_median" "$true_rss KiB"
 echo
 
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
@@ -159,8 +196,12 @@ if is_number "$kivron_ir"; then
   echo "instructions <= 500,000:          $(verdict "$((kivron_ir <= 500000))")"
 fi
 if is_number "$kivron_mean" && is_number "$true_mean"; then
+  # The verdict goes by the means; the medians say how much of it is noise from a busy machine.
   ratio=$(awk -v k="$kivron_mean" -v t="$true_mean" 'BEGIN { printf "%.2f", k / t }')
-  echo "wall time <= 1.5 x /bin/true:     $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')") ($ratio x)"
+  median_ratio=$(awk -v k="$kivron_median" -v t="$true_median" 'BEGIN { printf "%.2f", k / t }')
+  within=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')
+  echo "wall time <= 1.5 x /bin/true:     $(verdict "$within")" \
+    "($ratio x by the means, $median_ratio x by the medians)"
 fi
 if is_number "$kivron_rss"; then
   echo "max RSS < 4 MiB:                  $(verdict "$((kivron_rss < 4096))")"

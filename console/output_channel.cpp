@@ -6,7 +6,7 @@ namespace kivron {
 
 void OutputChannel::fitAndWrite(std::string_view text, int length, bool trailingBlank) {
   if (length > lineWidth_ - position_ && position_ != 0) putLineEnd();
-  for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+  putCharacters(text);
   if (trailingBlank) putCharacter(' ');
   deliver();
 }
@@ -19,8 +19,16 @@ void OutputChannel::writeNumber(std::string_view numberText) {
   fitAndWrite(numberText, static_cast<int>(numberText.size()) + 1, true);
 }
 
+void OutputChannel::putCharacters(std::string_view text) {
+  for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+}
+
+void OutputChannel::putBlanks(int count) {
+  for (int i = 0; i < count; ++i) putCharacter(' ');
+}
+
 void OutputChannel::writeMasked(std::string_view fieldText) {
-  for (char c : fieldText) putCharacter(static_cast<std::uint8_t>(c));
+  putCharacters(fieldText);
   deliver();
 }
 
@@ -28,9 +36,9 @@ void OutputChannel::tabTo(int column) {
   int target = column < 1 ? 0 : (column - 1) % lineWidth_;
   if (target < position_) {
     putLineEnd();
-    for (int i = 0; i < target; ++i) putCharacter(' ');
+    putBlanks(target);
   } else {
-    while (position_ < target) putCharacter(' ');
+    putBlanks(target - position_);
   }
   deliver();
 }
@@ -74,6 +82,34 @@ void ScreenChannel::putCharacter(std::uint8_t code) {
   ++position_;
 }
 
+void ScreenChannel::putCharacters(std::string_view text) {
+  if (page_) {
+    OutputChannel::putCharacters(text);
+    return;
+  }
+  while (!text.empty()) {
+    if (position_ == lineWidth()) putLineEnd();
+    const std::size_t run = std::min<std::size_t>(text.size(), lineWidth() - position_);
+    pending_.append(text.substr(0, run));
+    position_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
+}
+
+void ScreenChannel::putBlanks(int count) {
+  if (page_) {
+    OutputChannel::putBlanks(count);
+    return;
+  }
+  while (count > 0) {
+    if (position_ == lineWidth()) putLineEnd();
+    const int run = std::min(count, lineWidth() - position_);
+    pending_.append(static_cast<std::size_t>(run), ' ');
+    position_ += run;
+    count -= run;
+  }
+}
+
 void ScreenChannel::putLineEnd() {
   position_ = 0;
   if (page_) {
@@ -93,9 +129,8 @@ void ScreenChannel::deliver() {
     page_->setCursor(cursorRow_, position_ + 1);
     page_->flush();
   } else if (!pending_.empty()) {
-    std::string bytes;
-    bytes.swap(pending_);
-    redirected_->write(bytes);
+    redirected_->write(pending_);
+    pending_.clear();
   }
 }
 

@@ -43,6 +43,10 @@ class OutputChannel {
   virtual void putCharacter(std::uint8_t code) = 0;
   /// Ends the line: position_ becomes 0.
   virtual void putLineEnd() = 0;
+  /// putCharacter for each character of `text` / for `count` blanks; a channel may do it
+  /// in bulk.
+  virtual void putCharacters(std::string_view text);
+  virtual void putBlanks(int count);
   /// Called once at the end of every public operation: the characters of a call reach the
   /// screen or the printer before the call returns.
   virtual void deliver() {}
@@ -80,6 +84,8 @@ class ScreenChannel final : public OutputChannel {
  private:
   void putCharacter(std::uint8_t code) override;
   void putLineEnd() override;
+  void putCharacters(std::string_view text) override;
+  void putBlanks(int count) override;
   void deliver() override;
 
   TextPage* page_ = nullptr;

@@ -377,6 +377,33 @@ class TerminalMirror final : public PageMirror {
   CursorShape lastShape_ = CursorShape::Hidden;
 };
 
+// Redirected standard output is gathered and sent in large writes: before the program waits
+// for input, before a report, at the end, and whenever the buffer is full.
+struct GatheredOutput {
+  char bytes[8192];
+  std::size_t length = 0;
+};
+GatheredOutput gOutput;
+
+void flushStandardOutput() {
+  if (gOutput.length == 0) return;
+  const std::size_t length = gOutput.length;
+  gOutput.length = 0;
+  writeAll(STDOUT_FILENO, std::string_view(gOutput.bytes, length));
+}
+
+void gatherStandardOutput(std::string_view bytes) {
+  if (bytes.size() > sizeof gOutput.bytes - gOutput.length) {
+    flushStandardOutput();
+    if (bytes.size() > sizeof gOutput.bytes) {
+      writeAll(STDOUT_FILENO, bytes);
+      return;
+    }
+  }
+  std::memcpy(gOutput.bytes + gOutput.length, bytes.data(), bytes.size());
+  gOutput.length += bytes.size();
+}
+
 // --- keys ---------------------------------------------------------------------------------
 
 class InputBytes {
@@ -424,6 +451,7 @@ class InputBytes {
   }
 
   bool fill() {
+    flushStandardOutput();  // a prompt is never held back while the program waits
     for (;;) {
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n > 0) {
@@ -559,7 +587,7 @@ class TerminalEcho final : public LineEcho {
 
 class StandardOutputSink final : public ByteSink {
  public:
-  void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
+  void write(std::string_view bytes) override { gatherStandardOutput(bytes); }
 };
 
 // --- the console --------------------------------------------------------------------------
@@ -655,6 +683,7 @@ class RealConsole final : public Console {
 
   void writeDirect(std::string_view text) override {
     if (outputRedirected_) {
+      flushStandardOutput();
       writeAll(STDOUT_FILENO, withPlainLineEnds(text));
       return;
     }
@@ -691,7 +720,10 @@ class RealConsole final : public Console {
     page_->setCursorShape(CursorShape::Hidden);
   }
 
-  void restore() override { giveTerminalBack(); }
+  void restore() override {
+    flushStandardOutput();
+    giveTerminalBack();
+  }
 
  private:
   static int ttyColumns(int fd) {

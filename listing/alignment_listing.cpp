@@ -33,6 +33,9 @@ constexpr float kSecondPageEntry = 53.0f;
 constexpr std::string_view kAngleMask = "##.#";
 constexpr std::string_view kAzimuthMask = "###.#";
 constexpr std::string_view kRangeMask = "#####,";
+const MaskField kAngleField = parseMask(kAngleMask);
+const MaskField kAzimuthField = parseMask(kAzimuthMask);
+const MaskField kRangeField = parseMask(kRangeMask);
 
 void writeColumnHeadings(OutputChannel& channel) {
   channel.endLine();
@@ -84,7 +87,7 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   if (passCounter == kAlignmentPointEntry) {
     channel.tabTo(1);
     channel.writeText("ANTENNA DECLINATION ");
-    channel.writeMasked(renderMasked(kAngleMask, evaluation.declination).view());
+    channel.writeMasked(renderMasked(kAngleField, evaluation.declination).view());
     channel.writeText(" DEGREES");
     channel.endLine();
   }
@@ -97,7 +100,7 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   channel.tabTo(kWestColumn);
   channel.writeText("WEST");
   channel.tabTo(kAzimuthColumn);
-  channel.writeMasked(renderMasked(kAzimuthMask, evaluation.angles.azimuth).view());
+  channel.writeMasked(renderMasked(kAzimuthField, evaluation.angles.azimuth).view());
   if (passCounter == kAlignmentPointEntry) {
     // The alignment point shows no elevation and no ranges; its row ends after column 70.
     channel.tabTo(kRangeKmColumn);
@@ -106,11 +109,11 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
     return;
   }
   channel.tabTo(kElevationColumn);
-  channel.writeMasked(renderMasked(kAngleMask, evaluation.angles.elevation).view());
+  channel.writeMasked(renderMasked(kAngleField, evaluation.angles.elevation).view());
   channel.tabTo(kRangeMilesColumn);
-  channel.writeMasked(renderMasked(kRangeMask, evaluation.angles.rangeMiles).view());
+  channel.writeMasked(renderMasked(kRangeField, evaluation.angles.rangeMiles).view());
   channel.tabTo(kRangeKmColumn);
-  channel.writeMasked(renderMasked(kRangeMask, evaluation.angles.rangeKm).view());
+  channel.writeMasked(renderMasked(kRangeField, evaluation.angles.rangeKm).view());
   channel.endLine();
 }
 

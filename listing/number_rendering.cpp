@@ -121,6 +121,81 @@ LeadingDigits leadingDigits(float magnitude) {
   return leading;
 }
 
+// Fast path: the float's whole number N fits in 128 bits (every float from 2^-44 up).
+using Wide = unsigned __int128;
+
+constexpr Wide wideTen(int power) {
+  Wide p = 1;
+  for (int i = 0; i < power; ++i) p *= 10;
+  return p;
+}
+
+struct WideTens {
+  Wide p[39];
+  constexpr WideTens() : p{} {
+    for (int i = 0; i < 39; ++i) p[i] = wideTen(i);
+  }
+};
+constexpr WideTens kTens;
+
+bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const std::uint32_t field = (bits >> 23) & 0xFF;
+  std::uint32_t m = bits & 0x7FFFFF;
+  int e2 = -149;
+  if (field != 0) {
+    m |= 0x800000;
+    e2 = static_cast<int>(field) - 150;
+  }
+  const int trailingZeros = std::countr_zero(m);
+  m >>= trailingZeros;
+  e2 += trailingZeros;
+  if (e2 < -44) return false;  // m x 5^45 may pass 2^128
+  Wide n;
+  int e10 = 0;
+  if (e2 >= 0) {
+    n = Wide{m} << e2;  // m < 2^24 and e2 <= 104
+  } else {
+    n = m;
+    for (int k = -e2; k > 0; k -= 13) {
+      static constexpr std::uint32_t kFive[14] = {
+          1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125,
+          244140625, 1220703125};
+      n *= kFive[k < 13 ? k : 13];
+    }
+    e10 = e2;
+  }
+  // Number of decimal digits: from the bit width, corrected by one comparison.
+  const int width = 128 - (static_cast<std::uint64_t>(n >> 64) != 0
+                               ? std::countl_zero(static_cast<std::uint64_t>(n >> 64))
+                               : 64 + std::countl_zero(static_cast<std::uint64_t>(n)));
+  int length = (width * 1233) >> 12;  // floor(width x log10 2), one short at most
+  if (n >= kTens.p[length]) ++length;
+  std::uint64_t top;
+  if (length > kReadDigits) {
+    top = static_cast<std::uint64_t>(n / kTens.p[length - kReadDigits]);
+  } else {
+    top = static_cast<std::uint64_t>(n) *
+          static_cast<std::uint64_t>(kTens.p[kReadDigits - length]);
+  }
+  // 17 digits: nine from the high half, eight from the low, two at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  auto putPairs = [&](std::uint32_t part, int end, int pairs) {
+    for (int i = 0; i < pairs; ++i, part /= 100) {
+      std::memcpy(leading.digit + end - 2 * (i + 1), kPairs + 2 * (part % 100), 2);
+    }
+    return part;
+  };
+  putPairs(static_cast<std::uint32_t>(top % 100000000), 17, 4);
+  const std::uint32_t high = putPairs(static_cast<std::uint32_t>(top / 100000000), 9, 4);
+  leading.digit[0] = static_cast<char>('0' + high);
+  leading.exponent = e10 + length - kReadDigits;
+  return true;
+}
+
 // `digit[0..count)` with the last at 10^exponent, rounded half up to `keep` digits (keep
 // 0 or more), with trailing zeros dropped. Only the first dropped digit decides. `digit`
 // has room for at least one more than `keep`. Leaves count 0 for zero.
@@ -206,7 +281,10 @@ char digitAt(const DecimalForm& form, int place) {
 DecimalForm toDecimalForm(float value) {
   if (value == 0.0f) return zeroForm();  // negative zero too
   const bool negative = value < 0.0f;
-  LeadingDigits leading = leadingDigits(negative ? -value : value);
+  LeadingDigits leading;
+  if (!leadingDigitsFast(negative ? -value : value, leading)) {
+    leading = leadingDigits(negative ? -value : value);
+  }
   int count = kReadDigits;
   int exponent = leading.exponent;
   // A tie rounds up: with half up only the 17th digit decides, so the cut 17 digits are
@@ -277,7 +355,10 @@ MaskField parseMask(std::string_view mask) {
 }
 
 NumberText renderMasked(std::string_view mask, float value) {
-  const MaskField field = parseMask(mask);
+  return renderMasked(parseMask(mask), value);
+}
+
+NumberText renderMasked(const MaskField& field, float value) {
   const int integers = field.integerPositions;
   const int decimals = field.decimalPositions;
 

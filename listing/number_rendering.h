@@ -60,5 +60,7 @@ MaskField parseMask(std::string_view mask);
 /// form when more are ("% 1.0E+06"). Nothing follows the field. The mask is at most 40
 /// positions wide, which keeps every text inside NumberText.
 NumberText renderMasked(std::string_view mask, float value);
+/// The same for a mask already parsed.
+NumberText renderMasked(const MaskField& field, float value);
 
 }  // namespace kivron
