@@ -18,6 +18,24 @@ namespace kivron {
 /// Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_, and a Character for every other code, 127 included.
 Key keyForCode(std::uint8_t code);
 
+/// Redirected input: each byte is one key, as keyForCode gives it, except for Unix text: a
+/// line feed also finishes the line, and a line feed right after a carriage return is
+/// skipped, so that files with LF and with CR LF line ends both answer one question a line.
+class RedirectedInputDecoder {
+ public:
+  /// The key of the next byte; nothing for a line feed that follows a carriage return.
+  std::optional<Key> feed(std::uint8_t byte) {
+    const bool afterCarriageReturn = lastWasCarriageReturn_;
+    lastWasCarriageReturn_ = byte == '\r';
+    if (byte != '\n') return keyForCode(byte);
+    if (afterCarriageReturn) return std::nullopt;
+    return Key{KeyKind::Enter, 0};
+  }
+
+ private:
+  bool lastWasCarriageReturn_ = false;
+};
+
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which
 /// feed gives back, or leaves a sequence pending. The caller waits about 100 ms for a further
 /// byte while pending() is true, and calls expire() when none came. ESC followed within that

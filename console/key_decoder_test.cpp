@@ -412,3 +412,37 @@ TEST(KeyDecoder, WithoutUtf8HighBytesAreThePcCodes) {
 
 }  // namespace
 }  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// Redirected input answers one question a line whether the file has LF or CR LF line ends;
+// a blank line between two CR LF lines is still an empty answer.
+TEST(KeyDecoder, RedirectedInputLineEnds) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string expected;  // E for Enter, the character itself otherwise
+  } cases[] = {
+      {"LF ends a line", "a\nb\n", "aEbE"},
+      {"CR LF is one line end", "a\r\nb\r\n", "aEbE"},
+      {"CR alone ends a line", "a\rb\r", "aEbE"},
+      {"an empty line with LF", "a\n\nb\n", "aEEbE"},
+      {"an empty line with CR LF", "a\r\n\r\nb\r\n", "aEEbE"},
+      {"LF CR is two line ends", "a\n\rb", "aEEb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RedirectedInputDecoder decoder;
+    std::string keys;
+    for (char byte : c.bytes) {
+      const std::optional<Key> key = decoder.feed(static_cast<std::uint8_t>(byte));
+      if (!key) continue;
+      keys += key->kind == KeyKind::Enter ? 'E' : static_cast<char>(key->code);
+    }
+    EXPECT_EQ(keys, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace kivron

@@ -523,9 +523,7 @@ class TerminalKeys final : public KeySource {
   KeyDecoder decoder_;
 };
 
-// Redirected input: each byte is one key. A line feed also finishes a line, and a line feed
-// right after a carriage return that finished a line is skipped, so that text files with LF
-// and with CR LF line ends both answer one question per line.
+// Redirected input: each byte is one key, with the line ends of Unix text.
 class RedirectedKeys final : public KeySource {
  public:
   explicit RedirectedKeys(int fd) : input_(fd) {}
@@ -535,13 +533,7 @@ class RedirectedKeys final : public KeySource {
       std::uint8_t byte = 0;
       bool ended = false;
       if (!input_.next(byte, -1, ended)) inputPastEnd();
-      const bool afterCarriageReturn = lastWasCarriageReturn_;
-      lastWasCarriageReturn_ = byte == '\r';
-      if (byte == '\n') {
-        if (afterCarriageReturn) continue;
-        return Key{KeyKind::Enter, 0};
-      }
-      return keyForCode(byte);
+      if (auto key = decoder_.feed(byte)) return *key;
     }
   }
 
@@ -551,7 +543,7 @@ class RedirectedKeys final : public KeySource {
 
  private:
   InputBytes input_;
-  bool lastWasCarriageReturn_ = false;
+  RedirectedInputDecoder decoder_;
 };
 
 // --- the answer line on the controlling terminal, while standard output is redirected -----

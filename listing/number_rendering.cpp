@@ -53,15 +53,13 @@ struct Expansion {
   }
 };
 
-// The first 17 significant digits of a positive float's exact decimal expansion, cut (not
-// rounded), padded with zeros; and the power of ten of the 17th.
-struct LeadingDigits {
-  char digit[kReadDigits];
-  int exponent;
+// A positive float as m x 2^e2 with m odd.
+struct BinaryForm {
+  std::uint32_t m;
+  int e2;
 };
 
-LeadingDigits leadingDigits(float magnitude) {
-  // 1. The float as m x 2^e2, with m odd.
+BinaryForm binaryForm(float magnitude) {
   const auto bits = std::bit_cast<std::uint32_t>(magnitude);
   const std::uint32_t field = (bits >> 23) & 0xFF;
   std::uint32_t m = bits & 0x7FFFFF;
@@ -71,8 +69,19 @@ LeadingDigits leadingDigits(float magnitude) {
     e2 = static_cast<int>(field) - 150;
   }
   const int trailingZeros = std::countr_zero(m);  // m > 0: the magnitude is not zero
-  m >>= trailingZeros;
-  e2 += trailingZeros;
+  return {m >> trailingZeros, e2 + trailingZeros};
+}
+
+// The first 17 significant digits of a positive float's exact decimal expansion, cut (not
+// rounded), padded with zeros; and the power of ten of the 17th.
+struct LeadingDigits {
+  char digit[kReadDigits];
+  int exponent;
+};
+
+LeadingDigits leadingDigits(float magnitude) {
+  // 1. The float as m x 2^e2, with m odd.
+  auto [m, e2] = binaryForm(magnitude);
 
   // 2. The whole number N with magnitude = N x 10^e10.
   Expansion n;
@@ -139,17 +148,7 @@ struct WideTens {
 constexpr WideTens kTens;
 
 bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-  const std::uint32_t field = (bits >> 23) & 0xFF;
-  std::uint32_t m = bits & 0x7FFFFF;
-  int e2 = -149;
-  if (field != 0) {
-    m |= 0x800000;
-    e2 = static_cast<int>(field) - 150;
-  }
-  const int trailingZeros = std::countr_zero(m);
-  m >>= trailingZeros;
-  e2 += trailingZeros;
+  auto [m, e2] = binaryForm(magnitude);
   if (e2 < -44) return false;  // m x 5^45 may pass 2^128
   Wide n;
   int e10 = 0;
