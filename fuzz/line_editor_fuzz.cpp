@@ -10,7 +10,7 @@
 //    whole in the current mode or refused whole with one beep; each handled key flushes the
 //    page once; Enter gives Done, the break key Break with the cursor at the end of the line,
 //    and a finished edit takes no further key;
-//  - the page, against the editor (see checkPage): the cursor inside the page, where the
+//  - the page, against the editor (see EditSession): the cursor inside the page, where the
 //    editor reports it and with the shape of its mode; the cells of the line showing its
 //    characters; cells the line has left blank; every other cell of the text window untouched
 //    except by scrolling; the label row never drawn on.
@@ -37,14 +37,16 @@ namespace {
   std::abort();
 }
 
-#define CHECK(condition) \
-  if (!(condition)) fail("broken: " #condition)
+#define CHECK(condition)                           \
+  do {                                             \
+    if (!(condition)) fail("broken: " #condition); \
+  } while (false)
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-// What the text window shows before an edit begins: letters that differ from row to row and
+// What the text window shows before the first edit: letters that differ from row to row and
 // from column to column, so that a cell drawn by mistake or a row moved wrongly shows.
-std::uint8_t background(int row, int column) {
+std::uint8_t pattern(int row, int column) {
   return static_cast<std::uint8_t>('A' + (row * 7 + column * 3) % 26);
 }
 
@@ -52,36 +54,43 @@ std::uint8_t background(int row, int column) {
 //
 // The line's position p (0 for its first character) stands at row startRow + (startColumn - 1
 // + p) / columns, column (startColumn - 1 + p) % columns + 1, where startRow moves up by one
-// row with every scroll of the text window. "Consistent" means, after every key:
-//  - a position of the line whose row is in the text window shows the line's character;
+// row with every scroll of the text window. "Consistent" means:
+//  - a position of the line whose row is in the text window shows the line's character, and
+//    no position of the line is below the text window;
 //  - a position the editor has drawn on (its reach) but that the line no longer covers shows
-//    a blank, and a position of the line is never below the text window;
+//    a blank;
 //  - every other cell of the text window shows what it showed when the edit began, moved up
-//    by the scrolls since then (blank where it came in from below);
-//  - the label row shows the labels while it is on and is blank while it is off;
+//    by the scrolls since then (blank where it came in from below), and the label row shows
+//    the labels while it is on and is blank while it is off;
 //  - the page's cursor is the editor's (row, column), and when the cursor's line position is
 //    on the page, that is where it stands; the shape is Underline in overwrite mode, Block
 //    in insert mode, Hidden once the edit has ended.
+// Every change of a cell is seen as it happens (cellChanged), and one outside the line's
+// positions, or past where the line stands or stood during the key, fails at once. So the
+// cells of the line are compared after every key, and the whole page, which otherwise only
+// scrolling changes, at the end of the input.
 class EditSession final : public PageMirror {
  public:
   EditSession(int columns, int rows) : page_(columns, rows) {
     TextPage labelled(columns, rows);
     labelled.setLabelRowShown(true);
     labels_ = labelled.rowText(rows);
+    background_.resize(static_cast<std::size_t>(columns) *
+                       static_cast<std::size_t>(page_.windowRows()));
+    for (int row = 1; row <= page_.windowRows(); ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        page_.put(row, column, pattern(row, column));
+        background_[index(row, column)] = pattern(row, column);
+      }
+    }
     page_.setMirror(this);
   }
 
   bool ended() const { return editor_ && status_ != EditStatus::Editing; }
 
   void begin(int startRow, int startColumn) {
+    if (editor_) rebase();
     editor_.reset();
-    page_.setMirror(nullptr);
-    for (int row = 1; row <= page_.windowRows(); ++row) {
-      for (int column = 1; column <= page_.columns(); ++column) {
-        page_.put(row, column, background(row, column));
-      }
-    }
-    page_.setMirror(this);
     scrolls_ = 0;
     reach_ = 0;
     pendingGroup_.clear();
@@ -101,7 +110,7 @@ class EditSession final : public PageMirror {
     CHECK(editor_->line().empty());
     CHECK(editor_->cursor() == 0);
     CHECK(!editor_->insertMode());
-    checkPage();
+    checkCursor();
   }
 
   void feed(Key key, bool moreWaiting) {
@@ -110,13 +119,17 @@ class EditSession final : public PageMirror {
       feedAfterEnd(key, moreWaiting);
       return;
     }
-    const Text before = editor.line();
+    // The texts are kept in members, whose storage is reused from key to key: allocations
+    // under AddressSanitizer would cost more than the editor itself.
+    Text& before = before_;
+    before.assign(editor.line());
     const int cursorBefore = editor.cursor();
     const bool insertBefore = editor.insertMode();
     const int beepsBefore = page_.beepCount();
     const int scrollsBefore = scrolls_;
     const bool character = key.kind == KeyKind::Character && key.code != 0;
-    std::string group = pendingGroup_;
+    std::string& group = group_;
+    group.assign(pendingGroup_);
     if (character) group += static_cast<char>(key.code);
     const bool heldBack =
         character && moreWaiting && static_cast<int>(group.size()) < LineEditor::kMaxGroup;
@@ -149,7 +162,23 @@ class EditSession final : public PageMirror {
         CHECK(status_ == EditStatus::Editing);
         break;
     }
-    checkPage();
+    checkCursor();
+    // The line's cells before the first change of its text, and before the first cell drawn,
+    // are as the last check found them, unless the window scrolled.
+    int from = scrolls_ != scrollsBefore ? 0 : std::min(firstDrawn_, firstDifference(before));
+    checkLineCells(from);
+    if (labelsChanged_) checkLabelRow();
+  }
+
+  // Every cell of the page against the model.
+  void checkWholePage() {
+    if (!editor_) return;
+    for (int row = 1; row <= page_.windowRows(); ++row) {
+      for (int column = 1; column <= page_.columns(); ++column) {
+        CHECK(page_.cell(row, column) == expectedCell(row, column));
+      }
+    }
+    checkLabelRow();
   }
 
   // --- PageMirror: every change of the page while a key is handled -----------------------
@@ -159,6 +188,7 @@ class EditSession final : public PageMirror {
     CHECK(editor_.has_value());  // the constructor only places the cursor
     if (row == page_.rows()) {
       CHECK(allowLabels_);  // only Ctrl-T touches the label row
+      labelsChanged_ = true;
       return;
     }
     CHECK(row >= 1 && row <= page_.windowRows());
@@ -170,6 +200,7 @@ class EditSession final : public PageMirror {
     // then erased by the key that followed it).
     CHECK(p < std::max(static_cast<int>(editor_->line().size()), drawLimit_));
     reach_ = std::max(reach_, p + 1);
+    firstDrawn_ = std::min(firstDrawn_, p);
   }
 
   void rowsScrolled(int firstRow, int lastRow) override {
@@ -190,6 +221,21 @@ class EditSession final : public PageMirror {
   void resetCounts() {
     flushes_ = 0;
     cellChanges_ = 0;
+    firstDrawn_ = LineEditor::kMaxLineLength;
+  }
+
+  // The first position at which the line differs from `before`.
+  int firstDifference(const Text& before) const {
+    const Text& line = editor_->line();
+    const std::size_t common = std::min(line.size(), before.size());
+    std::size_t at = 0;
+    while (at < common && line[at] == before[at]) ++at;
+    return at == line.size() && at == before.size() ? LineEditor::kMaxLineLength
+                                                    : static_cast<int>(at);
+  }
+
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * page_.columns() + column - 1);
   }
 
   int currentStartRow() const { return startRow_ - scrolls_; }
@@ -198,10 +244,44 @@ class EditSession final : public PageMirror {
     return (row - currentStartRow()) * page_.columns() + (column - startColumn_);
   }
 
+  int rowOf(int position) const {
+    return currentStartRow() + (startColumn_ - 1 + position) / page_.columns();
+  }
+
+  // What the model says a cell of the text window shows now.
+  std::uint8_t expectedCell(int row, int column) const {
+    const Text& line = editor_->line();
+    const int p = positionAt(row, column);
+    if (p >= 0 && p < static_cast<int>(line.size())) {
+      return static_cast<std::uint8_t>(line[static_cast<std::size_t>(p)]);
+    }
+    if (p >= 0 && p < reach_) return ' ';
+    const int shownRow = row + scrolls_;  // where this cell's text was when the edit began
+    return shownRow <= page_.windowRows() ? background_[index(shownRow, column)] : ' ';
+  }
+
+  // The page as the last edit left it becomes the background of the next one: the rows
+  // moved up by its scrolls, and the cells its line covered.
+  void rebase() {
+    const std::size_t rowLength = static_cast<std::size_t>(page_.columns());
+    const std::size_t moved =
+        std::min(static_cast<std::size_t>(scrolls_), static_cast<std::size_t>(page_.windowRows()));
+    if (moved > 0) {
+      std::copy(background_.begin() + static_cast<std::ptrdiff_t>(moved * rowLength),
+                background_.end(), background_.begin());
+      std::fill(background_.end() - static_cast<std::ptrdiff_t>(moved * rowLength),
+                background_.end(), ' ');
+    }
+    const int columns = page_.columns();
+    const int firstShown = (1 - currentStartRow()) * columns - (startColumn_ - 1);
+    for (int p = std::max(firstShown, 0); p < reach_; ++p) {
+      const int column = (startColumn_ - 1 + p) % columns + 1;
+      background_[index(rowOf(p), column)] = expectedCell(rowOf(p), column);
+    }
+  }
+
   // A finished edit answers every key with its status and changes nothing.
   void feedAfterEnd(Key key, bool moreWaiting) {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= page_.rows(); ++row) rows.push_back(page_.rowText(row));
     const Text line = editor_->line();
     const int cursor = editor_->cursor();
     const int scrolls = scrolls_;
@@ -212,9 +292,6 @@ class EditSession final : public PageMirror {
     CHECK(flushes_ == 0 && cellChanges_ == 0 && scrolls_ == scrolls);
     CHECK(page_.beepCount() == beeps);
     CHECK(editor_->line() == line && editor_->cursor() == cursor);
-    for (int row = 1; row <= page_.rows(); ++row) {
-      CHECK(page_.rowText(row) == rows[static_cast<std::size_t>(row - 1)]);
-    }
   }
 
   // A key that only placed the typed-ahead group: inserted or overwritten at the cursor, or
@@ -232,33 +309,32 @@ class EditSession final : public PageMirror {
       return;
     }
     const std::size_t at = static_cast<std::size_t>(cursorBefore);
-    Text expected = before.substr(0, at) + group;
+    Text& expected = expected_;
+    expected.assign(before, 0, at);
+    expected.append(group);
     const std::size_t rest = insert ? at : std::min(before.size(), at + group.size());
-    expected += before.substr(rest);
+    expected.append(before, rest);
     CHECK(page_.beepCount() == beepsBefore);
     CHECK(editor.line() == expected);
     CHECK(editor.cursor() == cursorBefore + count);
   }
 
-  void checkPage() {
+  void checkCursor() {
     const LineEditor& editor = *editor_;
     const int columns = page_.columns();
     const int windowRows = page_.windowRows();
-    const Text& line = editor.line();
-    const int length = static_cast<int>(line.size());
+    const int length = static_cast<int>(editor.line().size());
     const int cursor = editor.cursor();
     CHECK(length <= LineEditor::kMaxLineLength);
     CHECK(cursor >= 0 && cursor <= length);
-
-    // The cursor.
     CHECK(page_.cursorRow() >= 1 && page_.cursorRow() <= page_.rows());
     CHECK(page_.cursorColumn() >= 1 && page_.cursorColumn() <= columns);
     CHECK(editor.cursorRow() >= 1 && editor.cursorRow() <= windowRows);
     CHECK(editor.cursorColumn() >= 1 && editor.cursorColumn() <= columns);
     CHECK(page_.cursorRow() == editor.cursorRow());
     CHECK(page_.cursorColumn() == editor.cursorColumn());
-    const int cursorRow = currentStartRow() + (startColumn_ - 1 + cursor) / columns;
     CHECK(editor.cursorColumn() == (startColumn_ - 1 + cursor) % columns + 1);
+    const int cursorRow = rowOf(cursor);
     if (cursorRow >= 1) {
       CHECK(cursorRow <= windowRows);  // a cursor on the page is in the text window
       CHECK(editor.cursorRow() == cursorRow);
@@ -269,48 +345,52 @@ class EditSession final : public PageMirror {
                               : editor.insertMode()          ? CursorShape::Block
                                                              : CursorShape::Underline;
     CHECK(page_.cursorShape() == shape);
+  }
 
-    // The cells.
-    if (length > 0) {
-      CHECK(currentStartRow() + (startColumn_ - 1 + length - 1) / columns <= windowRows);
-    }
+  // The cells of the positions from `from` on that the line covers or has covered.
+  void checkLineCells(int from) {
+    const int length = static_cast<int>(editor_->line().size());
+    if (length > 0) CHECK(rowOf(length - 1) <= page_.windowRows());
     reach_ = std::max(reach_, length);
-    for (int row = 1; row <= windowRows; ++row) {
-      for (int column = 1; column <= columns; ++column) {
-        const int p = positionAt(row, column);
-        std::uint8_t expected;
-        if (p >= 0 && p < length) {
-          expected = static_cast<std::uint8_t>(line[static_cast<std::size_t>(p)]);
-        } else if (p >= 0 && p < reach_) {
-          expected = ' ';
-        } else {
-          const int shownRow = row + scrolls_;  // where this cell's text was at the start
-          expected = shownRow <= windowRows ? background(shownRow, column) : ' ';
-        }
-        CHECK(page_.cell(row, column) == expected);
-      }
+    const int columns = page_.columns();
+    // Positions on rows that scrolled off the top are not shown.
+    const int firstShown = (1 - currentStartRow()) * columns - (startColumn_ - 1);
+    for (int p = std::max({from, firstShown, 0}); p < reach_; ++p) {
+      const int row = rowOf(p);
+      const int column = (startColumn_ - 1 + p) % columns + 1;
+      CHECK(page_.cell(row, column) == expectedCell(row, column));
     }
+  }
+
+  void checkLabelRow() {
+    labelsChanged_ = false;
     const std::string labelRow = page_.rowText(page_.rows());
     if (page_.labelRowShown()) {
       CHECK(labelRow == labels_);
     } else {
-      CHECK(labelRow == std::string(static_cast<std::size_t>(columns), ' '));
+      CHECK(labelRow == std::string(static_cast<std::size_t>(page_.columns()), ' '));
     }
   }
 
   TextPage page_;
-  std::string labels_;  // the label row while it is on
+  std::string labels_;                    // the label row while it is on
+  std::vector<std::uint8_t> background_;  // the text window as the current edit found it
   std::optional<LineEditor> editor_;
   EditStatus status_ = EditStatus::Editing;
-  int startRow_ = 1;     // the line's first row before any scroll of this edit
-  int startColumn_ = 1;  // the line's first column
-  int scrolls_ = 0;      // scrolls of the text window since the edit began
-  int reach_ = 0;        // one past the furthest line position ever drawn on
+  int startRow_ = 1;          // the line's first row before any scroll of this edit
+  int startColumn_ = 1;       // the line's first column
+  int scrolls_ = 0;           // scrolls of the text window since the edit began
+  int reach_ = 0;             // one past the furthest line position ever drawn on
   std::string pendingGroup_;  // characters held back, typed ahead
+  Text before_;               // the line before the key
+  std::string group_;         // the characters the key places
+  Text expected_;             // the line they should give
   int flushes_ = 0;
   int cellChanges_ = 0;
   bool allowLabels_ = false;
   int drawLimit_ = 0;
+  int firstDrawn_ = LineEditor::kMaxLineLength;  // the first position drawn during the key
+  bool labelsChanged_ = true;                    // the label row changed since it was last compared
 };
 
 void checkKey(Key key) {
@@ -378,6 +458,7 @@ void run(const std::uint8_t* data, std::size_t size) {
   }
   // The input has ended: the wait after its last byte runs out.
   if (const std::optional<Key> key = decoder.expire()) deliver(*key, false);
+  session.checkWholePage();
 }
 
 }  // namespace

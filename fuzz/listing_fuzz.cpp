@@ -34,8 +34,10 @@ namespace {
   std::abort();
 }
 
-#define CHECK(condition) \
-  if (!(condition)) fail("broken: " #condition)
+#define CHECK(condition)                           \
+  do {                                             \
+    if (!(condition)) fail("broken: " #condition); \
+  } while (false)
 
 constexpr std::string_view kTitle = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
 constexpr int kLineWidth = 80;
@@ -53,13 +55,7 @@ class RedirectedBytes final : public KeySource {
         raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
       }
       const std::uint8_t byte = static_cast<std::uint8_t>(bytes_[next_++]);
-      const bool afterCarriageReturn = lastWasCarriageReturn_;
-      lastWasCarriageReturn_ = byte == '\r';
-      if (byte == '\n') {
-        if (afterCarriageReturn) continue;
-        return Key{KeyKind::Enter, 0};
-      }
-      return keyForCode(byte);
+      if (auto key = decoder_.feed(byte)) return *key;
     }
   }
   bool keyWaiting() override { return true; }
@@ -67,7 +63,7 @@ class RedirectedBytes final : public KeySource {
  private:
   std::string_view bytes_;
   std::size_t next_ = 0;
-  bool lastWasCarriageReturn_ = false;
+  RedirectedInputDecoder decoder_;
 };
 
 // The typed bytes: four answers cut at NUL and finished with CR, then the rest as it is.

@@ -26,8 +26,10 @@ namespace {
   std::abort();
 }
 
-#define CHECK(condition) \
-  if (!(condition)) fail("broken: " #condition, line)
+#define CHECK(condition)                                 \
+  do {                                                   \
+    if (!(condition)) fail("broken: " #condition, line); \
+  } while (false)
 
 void checkSplit(std::string_view line, int fieldCount, const SplitResult& result) {
   if (result.status != SplitStatus::Accepted) {

@@ -3,12 +3,12 @@
 // a failed one holds 0, a reading without digits is 0, `length` stays within the text, the
 // `length` characters it took read as the same number on their own, and a blank put in
 // front is simply one more leading blank.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,14 +22,16 @@ namespace {
   std::abort();
 }
 
-#define CHECK(condition) \
-  if (!(condition)) fail("broken: " #condition, text)
+#define CHECK(condition)                                 \
+  do {                                                   \
+    if (!(condition)) fail("broken: " #condition, text); \
+  } while (false)
 
 // Two readings agree when they have the same outcome and the same double, bit for bit (so
 // that -0 and +0 are told apart).
 bool sameNumber(const NumberReading& a, const NumberReading& b) {
   return a.status == b.status && a.hasDigits == b.hasDigits &&
-         std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+         std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
 }
 
 void checkReading(std::string_view text) {
@@ -39,8 +41,7 @@ void checkReading(std::string_view text) {
     CHECK(std::isfinite(reading.value));
     if (!reading.hasDigits) CHECK(reading.value == 0.0);
   } else {
-    CHECK(reading.status == NumberStatus::Overflow ||
-          reading.status == NumberStatus::TypeMismatch);
+    CHECK(reading.status == NumberStatus::Overflow || reading.status == NumberStatus::TypeMismatch);
     CHECK(reading.value == 0.0);
   }
   // The character that ended the number is not part of it, so the characters taken hold the

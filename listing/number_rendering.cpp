@@ -157,9 +157,9 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
   } else {
     n = m;
     for (int k = -e2; k > 0; k -= 13) {
-      static constexpr std::uint32_t kFive[14] = {
-          1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125,
-          244140625, 1220703125};
+      static constexpr std::uint32_t kFive[14] = {1,       5,        25,        125,       625,
+                                                  3125,    15625,    78125,     390625,    1953125,
+                                                  9765625, 48828125, 244140625, 1220703125};
       n *= kFive[k < 13 ? k : 13];
     }
     e10 = e2;
@@ -174,8 +174,7 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
   if (length > kReadDigits) {
     top = static_cast<std::uint64_t>(n / kTens.p[length - kReadDigits]);
   } else {
-    top = static_cast<std::uint64_t>(n) *
-          static_cast<std::uint64_t>(kTens.p[kReadDigits - length]);
+    top = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(kTens.p[kReadDigits - length]);
   }
   // 17 digits: nine from the high half, eight from the low, two at a time.
   static constexpr char kPairs[] =
@@ -184,7 +183,8 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
       "8081828384858687888990919293949596979899";
   auto putPairs = [&](std::uint32_t part, int end, int pairs) {
     for (int i = 0; i < pairs; ++i, part /= 100) {
-      std::memcpy(leading.digit + end - 2 * (i + 1), kPairs + 2 * (part % 100), 2);
+      const std::ptrdiff_t at = end - std::ptrdiff_t{2} * (i + 1);
+      std::memcpy(leading.digit + at, kPairs + std::size_t{2} * (part % 100), 2);
     }
     return part;
   };
