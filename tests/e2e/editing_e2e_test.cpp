@@ -46,23 +46,6 @@ std::string padded(const std::string& text) {
   return text + std::string(80 - characters(text).size(), ' ');
 }
 
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    if (byte == 0x1b) {
-      out += "\\e";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
 // Where an answer is typed: the row of its prompt and the column right after the prompt.
 struct Question {
   int row;

@@ -18,27 +18,6 @@ const std::string kHome = "\x1b[H";
 const std::string kLeft = "\x1b[D";
 const std::string kIns = "\x1b[2~";
 
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    if (byte == 0x1b) {
-      out += "\\e";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
 // The bytes with every escape sequence (CSI up to its final byte, or ESC and one byte) left out.
 std::string withoutEscapeSequences(std::string_view bytes) {
   std::string out;

@@ -412,4 +412,25 @@ int PtySession::onPushLine(int columns, const VTermScreenCell* cells, void* self
   return 1;
 }
 
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    if (byte == 0x1b) {
+      out += "\\e";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 }  // namespace kivron

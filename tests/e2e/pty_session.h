@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kivron {
@@ -181,5 +182,9 @@ class PtySession {
   std::string output_;
   std::string outbox_;  // bytes for the master: sent keys and the emulator's replies
 };
+
+/// Terminal bytes made readable for a failure message: ESC as \e, CR as \r, LF as \n,
+/// other control bytes as \xNN.
+std::string escaped(std::string_view bytes);
 
 }  // namespace kivron
