@@ -64,6 +64,11 @@ void LineEditor::drawRange(int first, int last) {
   for (int position = first; position < last; ++position) drawCell(position);
 }
 
+void LineEditor::beep() {
+  page_.beep();
+  if (echo_) echo_->beep();
+}
+
 // --- changes of the line -------------------------------------------------------------------
 
 void LineEditor::placeCharacters(std::string_view characters) {
@@ -71,7 +76,7 @@ void LineEditor::placeCharacters(std::string_view characters) {
   const int length = static_cast<int>(line_.size());
   const int newLength = insertMode_ ? length + count : std::max(length, cursor_ + count);
   if (newLength > kMaxLineLength) {
-    page_.beep();  // the whole change is refused, the line stays as it was
+    beep();  // the whole change is refused, the line stays as it was
     return;
   }
   const int first = cursor_;
@@ -82,10 +87,16 @@ void LineEditor::placeCharacters(std::string_view characters) {
                   static_cast<std::size_t>(std::min(count, length - cursor_)), characters);
   }
   cursor_ += count;
-  // Scroll first, so that the cells are drawn on the rows where they end up. Inserting
-  // moves the rest of the line, so it is drawn again; overwriting changes only the new cells.
+  // Inserting moves the rest of the line, so it is drawn again; overwriting changes only the
+  // new cells. Each cell is drawn once its row is in the window, and the window scrolls only
+  // when a cell or the cursor needs the row below: a character typed into the last column of
+  // the window is drawn there first, and the scroll that follows is a single line feed.
+  const int last = insertMode_ ? newLength : cursor_;
+  for (int position = first; position < last; ++position) {
+    bringIntoWindow(position);
+    drawCell(position);
+  }
   bringIntoWindow(std::max(newLength - 1, cursor_));
-  drawRange(first, insertMode_ ? newLength : cursor_);
 }
 
 void LineEditor::placeGroup() {
@@ -191,7 +202,7 @@ void LineEditor::handle(Key key) {
       status_ = EditStatus::Break;
       break;
     case KeyKind::Beep:
-      page_.beep();
+      beep();
       break;
     case KeyKind::Ignored:
       break;

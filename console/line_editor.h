@@ -23,6 +23,8 @@ class LineEcho {
   virtual void show(std::string_view line, int cursor) = 0;
   /// The line is finished (Enter or the break key); nothing more comes for it.
   virtual void finish() = 0;
+  /// A key was refused: the beep is heard where the line is shown.
+  virtual void beep() = 0;
 };
 
 /// What the editor answers to a key.
@@ -67,6 +69,7 @@ class LineEditor {
   void drawCell(int position);
   /// Draws positions first..last-1 from the line, blanks where the line has ended.
   void drawRange(int first, int last);
+  void beep();
 
   /// Places `characters` at the cursor, in the current mode; refused whole with one beep
   /// when the line would grow past kMaxLineLength.

@@ -548,10 +548,11 @@ class RecordingEcho final : public LineEcho {
     shown.push_back(std::string(line) + "|" + std::to_string(cursor));
   }
   void finish() override { shown.push_back("finish"); }
+  void beep() override { shown.push_back("beep"); }
   std::vector<std::string> shown;
 };
 
-TEST(LineEditor, TheEchoFollowsEachHandledKey) {
+TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
   TextPage page(80, 25);
   RecordingEcho echo;
   LineEditor editor(page, 1, 1, &echo);
@@ -559,9 +560,19 @@ TEST(LineEditor, TheEchoFollowsEachHandledKey) {
   editor.feed(keyForCode('b'), true);  // collected: nothing to show yet
   editor.feed(keyForCode('c'));
   editor.feed(kLeft);
+  editor.feed(Key{KeyKind::Beep, 0});
   editor.feed(kEnter);
-  EXPECT_EQ(echo.shown,
-            (std::vector<std::string>{"|0", "a|1", "abc|3", "abc|2", "abc|2", "finish"}));
+  EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0", "a|1", "abc|3", "abc|2", "beep", "abc|2",
+                                                  "abc|2", "finish"}));
+  EXPECT_EQ(page.beepCount(), 1);
+
+  // The beep of the length limit too.
+  RecordingEcho full;
+  LineEditor limited(page, 1, 1, &full);
+  for (int i = 0; i < LineEditor::kMaxLineLength; ++i) limited.feed(keyForCode('x'));
+  full.shown.clear();
+  limited.feed(keyForCode('y'));
+  EXPECT_EQ(full.shown.front(), "beep");
 }
 
 }  // namespace

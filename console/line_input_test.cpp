@@ -193,6 +193,7 @@ class CountingEcho final : public LineEcho {
  public:
   void show(std::string_view line, int) override { last = std::string(line); }
   void finish() override { ++finished; }
+  void beep() override {}
   std::string last;
   int finished = 0;
 };

@@ -60,7 +60,7 @@ struct TerminalRestoreState {
   int windowRows = 24;
   volatile sig_atomic_t cursorRow = 1;
   volatile sig_atomic_t cursorColumn = 1;
-  volatile sig_atomic_t given = 0;  // 1 once the terminal has been given back
+  volatile sig_atomic_t given = 0;    // 1 once the terminal has been given back
   volatile sig_atomic_t resumed = 0;  // set by SIGCONT: redraw the page
 };
 
@@ -430,7 +430,9 @@ class InputBytes {
 
   bool buffered() const { return start_ != end_; }
 
-  bool readableNow() { return buffered() || waitReadable(0); }
+  /// Whether a byte can be had without waiting. A file or pipe at its end polls as readable,
+  /// yet holds no key: that is found out by reading.
+  bool readableNow() { return buffered() || (waitReadable(0) && fill()); }
 
   void discard() {
     start_ = end_ = 0;
@@ -551,30 +553,80 @@ class RedirectedKeys final : public KeySource {
 class TerminalEcho final : public LineEcho {
  public:
   TerminalEcho(int fd, GlyphEncoder encoder, int columns)
-      : fd_(fd), encoder_(encoder), columns_(std::max(columns, 2)) {}
+      : fd_(fd), encoder_(encoder), room_(std::max(columns, 2) - 1) {}
 
+  // One row: the part of the line around the cursor, at most one column short of the row, so
+  // the terminal's own wrap never comes into play. Only what changed since the last showing
+  // is written again.
   void show(std::string_view line, int cursor) override {
-    // One row: the part of the line around the cursor.
-    const int room = columns_ - 1;
-    const int start = std::max(0, cursor - room + 1);
-    std::string out = "\r";
-    const int end = std::min(static_cast<int>(line.size()), start + room);
-    for (int i = start; i < end; ++i) encoder_.append(out, static_cast<std::uint8_t>(line[i]));
-    out += "\x1b[K\r";
-    if (cursor - start > 0) {
-      out += "\x1b[";
-      out += std::to_string(cursor - start);
-      out += 'C';
+    const int start = std::max(0, cursor - room_ + 1);
+    const std::string_view visible = line.substr(
+        static_cast<std::size_t>(start),
+        static_cast<std::size_t>(std::min<int>(room_, static_cast<int>(line.size()) - start)));
+    std::string out;
+    std::size_t first = 0;
+    const bool redraw = !shownValid_ || start != shownStart_;
+    if (!redraw) {
+      while (first < visible.size() && first < shown_.size() && visible[first] == shown_[first]) {
+        ++first;
+      }
+    } else {
+      out += '\r';
+      column_ = 0;
+      shown_.clear();
     }
-    writeAllRaw(fd_, out.data(), out.size());
+    if (redraw || first < visible.size() || first < shown_.size()) {
+      // A change that keeps the length ends at its last changed character; any other runs
+      // to the end of the line.
+      std::size_t last = visible.size();
+      if (!redraw && visible.size() == shown_.size()) {
+        while (last > first && visible[last - 1] == shown_[last - 1]) --last;
+      }
+      moveTo(out, static_cast<int>(first));
+      for (std::size_t i = first; i < last; ++i) {
+        encoder_.append(out, static_cast<std::uint8_t>(visible[i]));
+      }
+      column_ = static_cast<int>(last);
+      if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
+    }
+    moveTo(out, cursor - start);
+    shown_.assign(visible);
+    shownStart_ = start;
+    shownValid_ = true;
+    if (!out.empty()) writeAllRaw(fd_, out.data(), out.size());
   }
 
-  void finish() override { writeAllRaw(fd_, "\r\n", 2); }
+  void finish() override {
+    writeAllRaw(fd_, "\r\n", 2);
+    shownValid_ = false;
+  }
+
+  void beep() override { writeAllRaw(fd_, "\a", 1); }
 
  private:
+  // Along the row the echo stands on, from where the cursor is known to stand.
+  void moveTo(std::string& out, int column) {
+    const int step = column - column_;
+    if (step == 0) return;
+    if (column == 0) {
+      out += '\r';
+    } else if (step == -1) {
+      out += '\b';
+    } else {
+      out += "\x1b[";
+      if (step < -1 || step > 1) out += std::to_string(step < 0 ? -step : step);
+      out += step < 0 ? 'D' : 'C';
+    }
+    column_ = column;
+  }
+
   int fd_;
   GlyphEncoder encoder_;
-  int columns_;
+  int room_;
+  std::string shown_;  // the codes on the row since the last showing
+  int shownStart_ = 0;
+  bool shownValid_ = false;
+  int column_ = 0;  // where the terminal's cursor stands on the row
 };
 
 class StandardOutputSink final : public ByteSink {
@@ -620,7 +672,7 @@ class RealConsole final : public Console {
     if (inputTerminal && ::tcgetattr(STDIN_FILENO, &gTerminal.savedSettings) == 0) {
       termios raw = gTerminal.savedSettings;
       raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                             ICRNL | IXON | INPCK);
+                                            ICRNL | IXON | INPCK);
       raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
       raw.c_cflag |= CS8;
@@ -738,8 +790,12 @@ class RealConsole final : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> openTerminalConsole() { return std::make_unique<RealConsole>(); }
+std::unique_ptr<Console> openTerminalConsole() {
+  return std::make_unique<RealConsole>();
+}
 
-void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+void writeStandardOutput(std::string_view bytes) {
+  writeAll(STDOUT_FILENO, bytes);
+}
 
 }  // namespace kivron

@@ -3,8 +3,10 @@
 // shapes, the 255-character limit, lines that wrap and scroll, the label row, and how few
 // bytes each keystroke costs the terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -493,6 +495,85 @@ TEST(EditingE2e, TypingAtTheEndOfALineSendsAtMost16Bytes) {
     ASSERT_TRUE(waitForLine(session, kLatitude, line, static_cast<int>(line.size())));
     const std::string_view sent = std::string_view(session.output()).substr(mark);
     SCOPED_TRACE(testing::Message() << "after \"" << line << "\": \"" << escaped(sent) << "\"");
+    EXPECT_LE(sent.size(), 16u);
+    EXPECT_EQ(split(sent).printed, std::string(1, c));
+  }
+}
+
+// Standard output redirected to a file: the answer line is shown on the terminal alone, on
+// the row where the cursor stands. Regression: each key wrote the whole line again, and a
+// refused key gave no beep.
+TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
+  const std::string listing = testing::TempDir() + "kivron_echo_listing.txt";
+  PtySession session(PtyOptions{
+      .argv = {"/bin/sh", "-c", std::string("exec \"$0\" > \"$1\""), KIVRON_BINARY, listing}});
+  // The empty line shown when the first question waits: the terminal is in raw mode by then.
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.output().find("\x1b[K") != std::string::npos && session.cursorAt(1, 1);
+  })) << session.dump();
+  std::string line;
+  for (int i = 0; i < 60; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    const std::size_t mark = session.bytesReceived();
+    session.send(std::string(1, c));
+    line += c;
+    const int length = static_cast<int>(line.size());
+    ASSERT_TRUE(session.waitFor([&] {
+      return session.row(1) == line && session.cursorAt(1, length + 1);
+    })) << session.dump();
+    const std::string_view sent = std::string_view(session.output()).substr(mark);
+    SCOPED_TRACE(testing::Message()
+                 << "after " << length << " characters: \"" << escaped(sent) << "\"");
+    EXPECT_LE(sent.size(), 16u);
+    EXPECT_EQ(split(sent).printed, std::string(1, c));
+  }
+
+  // Up is refused with a beep and changes nothing on the row.
+  std::size_t mark = session.bytesReceived();
+  session.send("\x1b[A");
+  ASSERT_TRUE(session.waitFor([&] { return session.bellCount() == 1; })) << session.dump();
+  EXPECT_EQ(std::string_view(session.output()).substr(mark), "\a");
+
+  // Overwriting at the start rewrites one character; Backspace at the end blanks one.
+  mark = session.bytesReceived();
+  session.send(kHome + "Z");
+  line[0] = 'Z';
+  ASSERT_TRUE(session.waitFor([&] { return session.row(1) == line && session.cursorAt(1, 2); }))
+      << session.dump();
+  EXPECT_EQ(split(std::string_view(session.output()).substr(mark)).printed, "Z");
+  mark = session.bytesReceived();
+  session.send(kEnd + "\x7f");
+  line.pop_back();
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.row(1) == line && session.cursorAt(1, static_cast<int>(line.size()) + 1);
+  })) << session.dump();
+  EXPECT_LE(session.bytesReceived() - mark, 16u);
+  session.kill(SIGTERM);
+  session.waitExit();
+  std::remove(listing.c_str());
+}
+
+TEST(EditingE2e, TypingIntoTheLastColumnOfTheWindowSendsAtMost16Bytes) {
+  // The destination prompt stands on row 24, the last row of the text window: the 39th
+  // character fills column 80 and the cursor needs a row that the window must scroll up to.
+  PtySession session = startProgram();
+  ASSERT_TRUE(reachDestinationQuestion(session));
+  std::string line;
+  for (int i = 0; i < 45; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    const std::size_t mark = session.bytesReceived();
+    session.send(std::string(1, c));
+    line += c;
+    const int length = static_cast<int>(line.size());
+    ASSERT_TRUE(session.waitFor([&] {
+      if (length < 39) return lineShows(session, kDestination, line, length);
+      return session.rowRaw(23) == padded(kDestinationPrompt + line.substr(0, 39)) &&
+             session.row(24) == line.substr(39) && session.cursorAt(24, length - 38) &&
+             session.cursorVisible();
+    })) << session.dump();
+    const std::string_view sent = std::string_view(session.output()).substr(mark);
+    SCOPED_TRACE(testing::Message()
+                 << "after " << length << " characters: \"" << escaped(sent) << "\"");
     EXPECT_LE(sent.size(), 16u);
     EXPECT_EQ(split(sent).printed, std::string(1, c));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,28 @@ TEST(FailureE2e, RunTimeErrorIsReportedBelowTheAnswerAndWaitsForAKey) {
     EXPECT_TRUE(session.row(reportRow + 3).empty());
     expectTerminalGivenBack(session, before);
   }
+}
+
+// Answers from a file, the screen on the terminal: the input ends in the middle of the place
+// name. The characters read last, still waiting to be placed together, are shown before the
+// report; there is no key wait, since the input is not the keyboard. Regression: the end of
+// the file polled as a key waiting, so the last characters were held back and never shown.
+TEST(FailureE2e, InputThatEndsEarlyShowsEveryCharacterReadBeforeTheReport) {
+  const std::string answers = testing::TempDir() + "kivron_early_end_answers.txt";
+  {
+    std::FILE* file = std::fopen(answers.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("S\nPARIS TEXAS IS A TOWN", file);
+    std::fclose(file);
+  }
+  PtySession session(PtyOptions{
+      .argv = {"/bin/sh", "-c", std::string("exec \"$0\" < \"$1\""), KIVRON_BINARY, answers}});
+  EXPECT_EQ(session.waitExit(), ExitStatus::exited(1));
+  EXPECT_EQ(session.row(7), "? PARIS TEXAS IS A TOWN") << session.dump();
+  EXPECT_EQ(session.row(8), "Input past end of file in module KIVRON   at address 1F3A:0052")
+      << session.dump();
+  EXPECT_EQ(session.output().find(kKeyPrompt), std::string::npos);
+  std::remove(answers.c_str());
 }
 
 // The report and the key prompt are meant to reach the terminal as the plain characters of
