@@ -11,4 +11,4 @@ class ByteSink {
   /// Ends the use of the sink at the end of the run; may raise (a spooler's exit status).
   virtual void close() {}
 };
-}
+}  // namespace kivron

@@ -47,6 +47,8 @@ constexpr Message kMessages[] = {
     {75, "Path/File access error"},
     {76, "Path not found"},
     {255, "Unprintable error"},
+    {256, "String space corrupt"},
+    {257, "Out of stack space"},
 };
 
 }  // namespace
@@ -58,6 +60,8 @@ std::string_view messageText(int number) {
   return "Unprintable error";
 }
 
-void raiseFatalError(ErrorNumber number, FailingPoint point) { throw FatalError{number, point}; }
+void raiseFatalError(ErrorNumber number, FailingPoint point) {
+  throw FatalError{number, point};
+}
 
 }  // namespace kivron

@@ -10,7 +10,7 @@
 namespace kivron {
 
 /// Run-time error numbers. Only the text is ever shown; the number keys the message table.
-enum class ErrorNumber : std::uint8_t {
+enum class ErrorNumber : std::uint16_t {
   IllegalFunctionCall = 5,
   Overflow = 6,
   OutOfMemory = 7,
@@ -31,6 +31,10 @@ enum class ErrorNumber : std::uint8_t {
   OutOfData = 4,
   SyntaxError = 2,
   UnprintableError = 255,
+  // Consistency checks of the string space and the stack, reported like run-time errors
+  // though they have no number of the range; nothing in this program raises them.
+  StringSpaceCorrupt = 256,
+  OutOfStackSpace = 257,
 };
 
 /// The message text of a run-time error number; a number without a text gives the text of
@@ -43,20 +47,20 @@ inline constexpr std::uint16_t kCodeSegment = 0x1F3A;
 
 /// One offset for each place in the program that can raise a run-time error.
 enum class FailingPoint : std::uint16_t {
-  LatitudeConversion = 0x0128,   // textToNumber of the latitude answer
-  LatitudeStore = 0x0134,        // the latitude rounded into its float
-  LongitudeConversion = 0x01A6,  // textToNumber of the longitude answer
-  LongitudeStore = 0x01B2,       // the longitude rounded into its float
-  LongitudeNormalise = 0x01C4,   // the longitude plus 360
-  AnswerInput = 0x0052,          // the line editor reading a key of redirected input
-  PrinterWrite = 0x0F1E,         // one byte sent to the printer
-  PrinterClose = 0x0F62,         // the printer closed at the end of the run
-  CatalogueText = 0x0A10,        // a text item of the catalogue
-  CatalogueNumber = 0x0A3C,      // a number item of the catalogue
-  CatalogueSeparator = 0x0A58,   // what follows an item of the catalogue
-  EntryArithmetic = 0x0B7E,      // a store or a function in the look-angle steps
-  ArcCosineDivision = 0x0C42,    // x / sqrt(1 - x^2) in the arc cosine
-  HemisphereConversion = 0x0D06, // textToNumber of the latitude text, again
+  LatitudeConversion = 0x0128,    // textToNumber of the latitude answer
+  LatitudeStore = 0x0134,         // the latitude rounded into its float
+  LongitudeConversion = 0x01A6,   // textToNumber of the longitude answer
+  LongitudeStore = 0x01B2,        // the longitude rounded into its float
+  LongitudeNormalise = 0x01C4,    // the longitude plus 360
+  AnswerInput = 0x0052,           // the line editor reading a key of redirected input
+  PrinterWrite = 0x0F1E,          // one byte sent to the printer
+  PrinterClose = 0x0F62,          // the printer closed at the end of the run
+  CatalogueText = 0x0A10,         // a text item of the catalogue
+  CatalogueNumber = 0x0A3C,       // a number item of the catalogue
+  CatalogueSeparator = 0x0A58,    // what follows an item of the catalogue
+  EntryArithmetic = 0x0B7E,       // a store or a function in the look-angle steps
+  ArcCosineDivision = 0x0C42,     // x / sqrt(1 - x^2) in the arc cosine
+  HemisphereConversion = 0x0D06,  // textToNumber of the latitude text, again
 };
 
 /// The failure that ends a run: what went wrong and where. Raised by every room, caught and

@@ -8,25 +8,25 @@ namespace kivron {
 
 /// What a key does in the line editor; each is named after its key on the PC keyboard.
 enum class KeyKind : std::uint8_t {
-  Character,     // placed at the cursor: `code` is its PC character code (1 to 255)
-  Enter,         // finishes the line
+  Character,  // placed at the cursor: `code` is its PC character code (1 to 255)
+  Enter,      // finishes the line
   Backspace,
   Del,
   LeftArrow,
   RightArrow,
   Home,
   End,
-  CtrlLeft,      // start of the previous word
-  CtrlRight,     // start of the next word
-  CtrlEnd,       // erase to the end of the line
-  Esc,           // erase the whole line
-  Ins,           // insert mode on or off
+  CtrlLeft,   // start of the previous word
+  CtrlRight,  // start of the next word
+  CtrlEnd,    // erase to the end of the line
+  Esc,        // erase the whole line
+  Ins,        // insert mode on or off
   Tab,
-  CtrlEnter,     // nothing but insert mode off
-  CtrlT,         // function-key label row on or off
-  Break,         // Ctrl-C: ends the run
-  Beep,          // a key the editor refuses with a beep
-  Ignored,       // a key with no effect at all
+  CtrlEnter,  // nothing but insert mode off
+  CtrlT,      // function-key label row on or off
+  Break,      // Ctrl-C: ends the run
+  Beep,       // a key the editor refuses with a beep
+  Ignored,    // a key with no effect at all
 };
 
 struct Key {

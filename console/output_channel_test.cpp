@@ -21,11 +21,21 @@ struct Step {
 
 void apply(OutputChannel& channel, const Step& step) {
   switch (step.kind) {
-    case Step::Text: channel.writeText(step.text); break;
-    case Step::Number: channel.writeNumber(step.text); break;
-    case Step::Masked: channel.writeMasked(step.text); break;
-    case Step::Tab: channel.tabTo(step.column); break;
-    case Step::End: channel.endLine(); break;
+    case Step::Text:
+      channel.writeText(step.text);
+      break;
+    case Step::Number:
+      channel.writeNumber(step.text);
+      break;
+    case Step::Masked:
+      channel.writeMasked(step.text);
+      break;
+    case Step::Tab:
+      channel.tabTo(step.column);
+      break;
+    case Step::End:
+      channel.endLine();
+      break;
   }
 }
 
@@ -40,36 +50,44 @@ struct LayoutCase {
 
 // The fitting rule and tabulation are the same on both channels; only the line ends differ.
 const LayoutCase kLayoutCases[] = {
-    {"tab from 12 to 31 writes 18 blanks", 12, {Step::Tab, "", 31},
-     "@                  ", "@                  "},
-    {"tab to the column already reached writes nothing", 30, {Step::Tab, "", 31},
-     "@", "@"},
-    {"tab to a passed column ends the line", 35, {Step::Tab, "", 31},
+    {"tab from 12 to 31 writes 18 blanks",
+     12,
+     {Step::Tab, "", 31},
+     "@                  ",
+     "@                  "},
+    {"tab to the column already reached writes nothing", 30, {Step::Tab, "", 31}, "@", "@"},
+    {"tab to a passed column ends the line",
+     35,
+     {Step::Tab, "", 31},
      "@\n                              ",
      "@\r\n                              "},
     {"tab to 1 at the start writes nothing", 0, {Step::Tab, "", 1}, "", ""},
     {"tab to 0 is tab to 1", 0, {Step::Tab, "", 0}, "", ""},
     {"tab to 81 is tab to 1", 0, {Step::Tab, "", 81}, "", ""},
     {"tab to 83 is tab to 3", 0, {Step::Tab, "", 83}, "  ", "  "},
-    {"a number is written with its trailing blank", 0, {Step::Number, " 93.5", 0}, " 93.5 ", " 93.5 "},
-    {"a number that does not fit starts a new line", 75, {Step::Number, " 93.5", 0},
+    {"a number is written with its trailing blank",
+     0,
+     {Step::Number, " 93.5", 0},
+     " 93.5 ",
+     " 93.5 "},
+    {"a number that does not fit starts a new line",
+     75,
+     {Step::Number, " 93.5", 0},
      "@\n 93.5 ",
      "@\r\n 93.5 "},
-    {"a number that just fits stays", 74, {Step::Number, " 93.5", 0},
-     "@ 93.5 ",
-     "@ 93.5 \r\n"},
-    {"a text that does not fit starts a new line", 75, {Step::Text, "0123456789", 0},
+    {"a number that just fits stays", 74, {Step::Number, " 93.5", 0}, "@ 93.5 ", "@ 93.5 \r\n"},
+    {"a text that does not fit starts a new line",
+     75,
+     {Step::Text, "0123456789", 0},
      "@\n0123456789",
      "@\r\n0123456789"},
-    {"an empty text never ends a line", 80, {Step::Text, "", 0},
-     "@",
-     "@\r\n"},
-    {"a masked field is never moved, it wraps", 78, {Step::Masked, "50.8", 0},
+    {"an empty text never ends a line", 80, {Step::Text, "", 0}, "@", "@\r\n"},
+    {"a masked field is never moved, it wraps",
+     78,
+     {Step::Masked, "50.8", 0},
      "@50\n.8",
      "@50\r\n.8"},
-    {"a line end after 80 characters", 80, {Step::End, "", 0},
-     "@\n",
-     "@\r\n\r\n"},
+    {"a line end after 80 characters", 80, {Step::End, "", 0}, "@\n", "@\r\n\r\n"},
 };
 
 TEST(OutputChannel, FittingAndTabulationOnBothChannels) {
@@ -172,7 +190,8 @@ TEST(TextPage, LabelRowShowsKeyNumbersInEightColumnFields) {
   TextPage page(80, 25);
   page.setLabelRowShown(true);
   std::string expected(80, ' ');
-  for (int key = 1; key <= 9; ++key) expected[static_cast<std::size_t>(key - 1) * 8] = static_cast<char>('0' + key);
+  for (int key = 1; key <= 9; ++key)
+    expected[static_cast<std::size_t>(key - 1) * 8] = static_cast<char>('0' + key);
   expected[72] = '1';
   expected[73] = '0';
   EXPECT_EQ(page.rowText(25), expected);

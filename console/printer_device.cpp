@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,11 @@ constexpr const char* kShell = "/bin/sh";
 // byte is refused again right after such an answer, this pause keeps the retries from
 // occupying a processor for the whole wait.
 constexpr std::chrono::milliseconds kRetryPause{100};
+
+// A spooler whose input is closed is usually on its way out; how long to wait for its
+// status before a refused byte is reported without it, and how often to look.
+constexpr std::chrono::milliseconds kSpoolerEndWait{2000};
+constexpr std::chrono::milliseconds kSpoolerPoll{5};
 
 int millisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -86,6 +92,27 @@ PrinterDevice::~PrinterDevice() {
     closed_ = true;
     release();
   }
+  if (spoolerMessages_ >= 0) ::close(spoolerMessages_);
+}
+
+void PrinterDevice::passOnSpoolerMessages(int fd) {
+  if (spoolerMessages_ < 0) return;
+  char buffer[4096];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(spoolerMessages_, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    offset += n;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      done += w;
+    }
+  }
+  ::close(spoolerMessages_);
+  spoolerMessages_ = -1;
 }
 
 void PrinterDevice::write(std::string_view bytes) {
@@ -99,9 +126,13 @@ void PrinterDevice::write(std::string_view bytes) {
 void PrinterDevice::close() {
   if (closed_) return;
   closed_ = true;
-  const bool ended = release();
+  const SpoolerEnd end = release();
   // After a failure there is no second report, whatever the spooler's status.
-  if (!ended && !failed_) fail(ErrorNumber::DeviceIoError, FailingPoint::PrinterClose);
+  if (failed_) return;
+  if (end == SpoolerEnd::NotStarted) {
+    fail(ErrorNumber::DeviceUnavailable, FailingPoint::PrinterClose);
+  }
+  if (end == SpoolerEnd::Failed) fail(ErrorNumber::DeviceIoError, FailingPoint::PrinterClose);
 }
 
 void PrinterDevice::open() {
@@ -123,6 +154,14 @@ void PrinterDevice::openSpooler(const std::string& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // The terminal is the program's while it runs: what the spooler has to say goes to a file
+  // of its own and is passed on when the run is over. Without one, the spooler writes where
+  // the program's own output and error go.
+  if (spoolerMessages_ < 0) spoolerMessages_ = memfd_create("kivron-spooler", MFD_CLOEXEC);
+  if (spoolerMessages_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, spoolerMessages_, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, spoolerMessages_, STDERR_FILENO);
+  }
   // The program ignores SIGPIPE for itself; the spooler and its pipelines get the usual
   // disposition back, and no signal blocked.
   posix_spawnattr_t attributes;
@@ -206,6 +245,16 @@ void PrinterDevice::sendByte(char byte) {
     if (written == 1) return;
     const int error = written == 0 ? EAGAIN : errno;  // 0: the device took nothing
     if (error == EINTR) continue;
+    if (error == EPIPE && kind_ == Kind::Spooler) {
+      // The spooler has stopped reading. When it has ended, its status says why: a command
+      // that could not be started, or one that failed, is reported as it would be at the
+      // close; otherwise it simply took no more.
+      const std::optional<SpoolerEnd> end = reapSpooler(kSpoolerEndWait);
+      if (end == SpoolerEnd::NotStarted) {
+        fail(ErrorNumber::DeviceUnavailable, FailingPoint::PrinterWrite);
+      }
+      if (end == SpoolerEnd::Failed) fail(ErrorNumber::DeviceIoError, FailingPoint::PrinterWrite);
+    }
     const bool notReady = error == EAGAIN || error == EWOULDBLOCK;
     if (!notReady || kind_ != Kind::CharacterDevice) {
       fail(writeErrorFor(error), FailingPoint::PrinterWrite);
@@ -229,12 +278,12 @@ ErrorNumber PrinterDevice::writeErrorFor(int errnoValue) const {
   return printerErrorFor(errnoValue);
 }
 
-bool PrinterDevice::release() noexcept {
+PrinterDevice::SpoolerEnd PrinterDevice::release() noexcept {
   // A close(2) result says nothing new: every byte was checked as it was written.
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   kind_ = Kind::Closed;
-  if (spooler_ < 0) return true;
+  if (spooler_ < 0) return spoolerEnd_.value_or(SpoolerEnd::Succeeded);
   int status = 0;
   pid_t reaped;
   do {
@@ -243,8 +292,32 @@ bool PrinterDevice::release() noexcept {
   spooler_ = -1;
   // With SIGCHLD ignored the kernel reaps the spooler itself (ECHILD): its status is lost,
   // and nothing says it failed.
-  if (reaped < 0) return true;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  spoolerEnd_ = reaped < 0 ? SpoolerEnd::Succeeded : spoolerEndFor(status);
+  return *spoolerEnd_;
+}
+
+PrinterDevice::SpoolerEnd PrinterDevice::spoolerEndFor(int waitStatus) noexcept {
+  if (!WIFEXITED(waitStatus)) return SpoolerEnd::Failed;  // ended by a signal
+  const int code = WEXITSTATUS(waitStatus);
+  if (code == 126 || code == 127) return SpoolerEnd::NotStarted;
+  return code == 0 ? SpoolerEnd::Succeeded : SpoolerEnd::Failed;
+}
+
+std::optional<PrinterDevice::SpoolerEnd> PrinterDevice::reapSpooler(
+    std::chrono::milliseconds wait) noexcept {
+  if (spooler_ < 0) return spoolerEnd_;
+  const Clock::time_point deadline = Clock::now() + wait;
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = waitpid(spooler_, &status, WNOHANG);
+    if (reaped == spooler_ || (reaped < 0 && errno != EINTR)) {
+      spooler_ = -1;
+      spoolerEnd_ = reaped < 0 ? SpoolerEnd::Succeeded : spoolerEndFor(status);
+      return spoolerEnd_;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kSpoolerPoll);
+  }
 }
 
 void PrinterDevice::fail(ErrorNumber number, FailingPoint point) {

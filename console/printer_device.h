@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,10 @@ class PrinterDevice final : public ByteSink {
   void close() override;
   /// True from the successful opening at the first byte until close().
   bool opened() const { return fd_ >= 0; }
+  /// What a spooler wrote to its standard output and error (a request number, a complaint)
+  /// is kept aside while the program owns the terminal; this writes it to `fd` once the run
+  /// is over, after close(). Nothing when there was no spooler or it said nothing.
+  void passOnSpoolerMessages(int fd);
 
  private:
   enum class Kind { Closed, CharacterDevice, Fifo, RegularFile, Spooler };
@@ -73,8 +78,14 @@ class PrinterDevice final : public ByteSink {
   void openPath(const std::string& path, bool named);
   void sendByte(char byte);
   ErrorNumber writeErrorFor(int errnoValue) const;
-  /// Closes the descriptor and waits for the spooler; true when nothing went wrong.
-  bool release() noexcept;
+  enum class SpoolerEnd { Succeeded, Failed, NotStarted };
+  /// Closes the descriptor and waits for the spooler.
+  SpoolerEnd release() noexcept;
+  /// A wait status as a spooler's end: the shell's 126 and 127 say that the command could
+  /// not be run at all.
+  static SpoolerEnd spoolerEndFor(int waitStatus) noexcept;
+  /// How the spooler ended, once it has; waits at most `wait` for it.
+  std::optional<SpoolerEnd> reapSpooler(std::chrono::milliseconds wait) noexcept;
   [[noreturn]] void fail(ErrorNumber number, FailingPoint point);
 
   std::string setting_;
@@ -82,6 +93,8 @@ class PrinterDevice final : public ByteSink {
   Kind kind_ = Kind::Closed;
   int fd_ = -1;
   pid_t spooler_ = -1;
+  std::optional<SpoolerEnd> spoolerEnd_;  // once the spooler has been waited for
+  int spoolerMessages_ = -1;              // an anonymous file: the spooler's output
   bool failed_ = false;
   bool closed_ = false;
 };

@@ -444,7 +444,9 @@ TEST_F(PrinterDeviceSpoolers, SpoolerThatFailsIsDeviceIoErrorAtClose) {
   const Case cases[] = {
       {"exit 0", "none"},
       {"exit 3", "Device I/O error at PrinterClose"},
-      {"/nonexistent/printer-command 2>/dev/null", "Device I/O error at PrinterClose"},  // 127
+      // The shell could not run the command (127, 126): the printer is not there.
+      {"/nonexistent/printer-command", "Device unavailable at PrinterClose"},
+      {"/dev/null", "Device unavailable at PrinterClose"},
       {"kill -TERM $$", "Device I/O error at PrinterClose"},  // ended by a signal
   };
   for (const Case& c : cases) {
@@ -456,14 +458,59 @@ TEST_F(PrinterDeviceSpoolers, SpoolerThatFailsIsDeviceIoErrorAtClose) {
   }
 }
 
-TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingIsDeviceFault) {
-  // More than a pipe holds, so the writes meet the closed pipe whenever the spooler ends.
-  // The failure is the one report: the spooler's own status is not reported at the close.
-  PrinterDevice device("|exit 3");
+TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingIsReportedByHowItEnded) {
+  // More than a pipe holds, so the writes meet the closed pipe whenever the spooler ends,
+  // early or late; its status then decides, the same whatever the timing. The failure is
+  // the one report: nothing more is said at the close.
+  struct Case {
+    const char* command;
+    const char* writeOutcome;
+  };
+  const Case cases[] = {
+      {"head -c 10 >/dev/null", "Device fault at PrinterWrite"},  // took what it wanted
+      {"exit 0", "Device fault at PrinterWrite"},
+      {"exit 3", "Device I/O error at PrinterWrite"},
+      {"kill -TERM $$", "Device I/O error at PrinterWrite"},
+      {"/nonexistent/printer-command", "Device unavailable at PrinterWrite"},
+  };
   const std::string text = numberedBytes(std::size_t{256} * 1024);
-  EXPECT_EQ(outcomeOf([&] { device.write(text); }), "Device fault at PrinterWrite");
-  EXPECT_EQ(outcomeOf([&] { device.write("more"); }), "none");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterDevice device(std::string("|") + c.command);
+    EXPECT_EQ(outcomeOf([&] { device.write(text); }), c.writeOutcome);
+    EXPECT_EQ(outcomeOf([&] { device.write("more"); }), "none");
+    EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
+  }
+}
+
+TEST_F(PrinterDeviceSpoolers, WhatTheSpoolerSaysIsPassedOnAfterTheRun) {
+  // Written to the terminal while the program owns it, a spooler's message would land in
+  // the middle of the page; it is kept and passed on at the end, output and error in order.
+  const fs::path passedOn = path("passed-on");
+  PrinterDevice device("|cat >/dev/null; echo request id is 7; echo 'no such queue' >&2");
+  device.write("\f\r\n");
   EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
+  const int fd = open(passedOn.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  device.passOnSpoolerMessages(fd);
+  device.passOnSpoolerMessages(fd);  // once only
+  close(fd);
+  EXPECT_EQ(fileBytes(passedOn), "request id is 7\nno such queue\n");
+
+  // A command the shell cannot find: its complaint too.
+  PrinterDevice missing("|/nonexistent/printer-command");
+  missing.write("\f");
+  EXPECT_EQ(outcomeOf([&] { missing.close(); }), "Device unavailable at PrinterClose");
+  const fs::path complaint = path("complaint");
+  const int second = open(complaint.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(second, 0);
+  missing.passOnSpoolerMessages(second);
+  close(second);
+  EXPECT_NE(fileBytes(complaint).find("/nonexistent/printer-command"), std::string::npos);
+
+  // Nothing opened, nothing to pass on.
+  PrinterDevice unused("|cat >/dev/null");
+  unused.passOnSpoolerMessages(-1);
 }
 
 TEST_F(PrinterDeviceSpoolers, SpoolerDoesNotInheritTheIgnoredSigpipe) {

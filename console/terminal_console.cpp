@@ -154,12 +154,22 @@ void onContinueSignal(int) {
 }
 
 void installSignalHandlers() {
+  // A write that meets a closed pipe or the file-size limit fails with EPIPE or EFBIG and is
+  // reported like any other failed write, instead of ending the process unannounced.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   struct sigaction ending {};
   ending.sa_handler = onTerminatingSignal;
   ending.sa_flags = SA_RESETHAND;
   sigemptyset(&ending.sa_mask);
-  for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) ::sigaction(s, &ending, nullptr);
+  // Every signal whose default ends the process and that can come from outside it; one left
+  // ignored by whoever started the program stays ignored.
+  for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                SIGXCPU, SIGPOLL}) {
+    struct sigaction current {};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &ending, nullptr);
+  }
   struct sigaction stop {};
   stop.sa_handler = onStopSignal;
   sigemptyset(&stop.sa_mask);

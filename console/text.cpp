@@ -10,8 +10,12 @@ Text toUpperCase(std::string_view text) {
   return upper;
 }
 
-bool textsEqual(std::string_view a, std::string_view b) { return a == b; }
+bool textsEqual(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
-std::size_t textLength(std::string_view text) { return text.size(); }
+std::size_t textLength(std::string_view text) {
+  return text.size();
+}
 
 }  // namespace kivron

@@ -1,5 +1,7 @@
 #include "flow/program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +50,9 @@ int runProgram(int argc, char** argv) {
   }
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  return runDialogue(*console, printer, environ);
+  const int status = runDialogue(*console, printer, environ);
+  printer.passOnSpoolerMessages(STDERR_FILENO);
+  return status;
 }
 
 }  // namespace kivron

@@ -79,8 +79,7 @@ TEST(ProgramDriver, ParisTexasListingOnTheScreen) {
   EXPECT_EQ(listing[6], "");
   EXPECT_EQ(listing[7],
             "                                  AZIMUTH     ELEVATION   RANGEM     RANGEK");
-  EXPECT_EQ(listing[8],
-            "Alignment Point   95.5   WEST       180.0                             ");
+  EXPECT_EQ(listing[8], "Alignment Point   95.5   WEST       180.0                             ");
   EXPECT_TRUE(hasLineStartingWith(
       listing, "*GALAXY III       93.5   WEST       176.4       50.8      23,000     37,015"));
   EXPECT_TRUE(hasLineStartingWith(
@@ -123,8 +122,8 @@ TEST(ProgramDriver, DestinationAnswers) {
   struct Case {
     const char* answer;
     bool printer;
-  } cases[] = {{"P", true}, {" p ", true}, {"p", true}, {"S", false},
-               {"PRINTER", false}, {"", false}, {"x", false}};
+  } cases[] = {{"P", true},        {" p ", true}, {"p", true}, {"S", false},
+               {"PRINTER", false}, {"", false},   {"x", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     // The run stops at the place-name question: its input ends there.
@@ -143,7 +142,8 @@ TEST(ProgramDriver, WelcomePageAndDestinationPrompt) {
   EXPECT_EQ(out[1], "");
   EXPECT_EQ(out[2], "                          Version 3.0      August 21, 1993");
   EXPECT_EQ(out[13], "tenths of a degree. Since the numbers are in degrees and minutes you will ");
-  EXPECT_EQ(out[18], "to each satellite. Use your compass and angle finder to pin point the        ");
+  EXPECT_EQ(out[18],
+            "to each satellite. Use your compass and angle finder to pin point the        ");
   EXPECT_EQ(out[21], "(Galaxy 3) for C-band and G-4 (Galaxy 4) for the Ku-Band.");
   EXPECT_EQ(out[22], "");
   EXPECT_EQ(out[23], "Display output to (S)creen or (P)rinter: S");
@@ -180,12 +180,12 @@ TEST(ProgramDriver, RedoFromStartKeepsTheWelcomePage) {
 TEST(ProgramDriver, AnswersThatBringTheirPageBack) {
   // Each answer list ends with an acceptable answer; the listing must then be for 40/76.5.
   const char* cases[] = {
-      "S\r,TEXAS\rA,B\r40\r76.5\r",       // empty place name
-      "S\rA,B\r\r   \r40\r76.5\r",        // empty and blank latitude
-      "S\rA,B\rN40\r40\r76.5\r",          // no digit at all
-      "S\rA,B\r-\rW\r40\r76.5\r",         // a lone sign, letters only
+      "S\r,TEXAS\rA,B\r40\r76.5\r",  // empty place name
+      "S\rA,B\r\r   \r40\r76.5\r",   // empty and blank latitude
+      "S\rA,B\rN40\r40\r76.5\r",     // no digit at all
+      "S\rA,B\r-\rW\r40\r76.5\r",    // a lone sign, letters only
       "S\rA,B\r90.00001\r-91\r40\r76.5\r",
-      "S\rA,B\r40\r\rW76.5\r76.5\r",      // longitude without a number
+      "S\rA,B\r40\r\rW76.5\r76.5\r",  // longitude without a number
   };
   for (const char* typed : cases) {
     SCOPED_TRACE(typed);
@@ -275,7 +275,8 @@ TEST(ProgramDriver, FailuresEndTheRunWithTheirReport) {
     int status;
   } cases[] = {
       {"S\rA,B\r1E39\r", "\nOverflow in module KIVRON   at address 1F3A:0134\n", kExitRunTimeError},
-      {"S\rA,B\r1E400\r", "\nOverflow in module KIVRON   at address 1F3A:0128\n", kExitRunTimeError},
+      {"S\rA,B\r1E400\r", "\nOverflow in module KIVRON   at address 1F3A:0128\n",
+       kExitRunTimeError},
       {"S\rA,B\r45.5%\r", "\nType mismatch in module KIVRON   at address 1F3A:0128\n",
        kExitRunTimeError},
       {"S\rA,B\r45\r1E39\r", "\nOverflow in module KIVRON   at address 1F3A:01B2\n",

@@ -42,6 +42,18 @@ float differenceWithinHalfTurn(float difference) {
   return storeSingle(remainderl(Wide{difference}, Wide{2} * kPi));
 }
 
+// Whether the latitude answer, read again as typed, lies below zero.
+bool typedSouthern(std::string_view latitudeText) {
+  const NumberReading typed = textToNumber(latitudeText);
+  if (typed.status == NumberStatus::Overflow) {
+    raiseFatalError(ErrorNumber::Overflow, FailingPoint::HemisphereConversion);
+  }
+  if (typed.status == NumberStatus::TypeMismatch) {
+    raiseFatalError(ErrorNumber::TypeMismatch, FailingPoint::HemisphereConversion);
+  }
+  return typed.value < 0;
+}
+
 }  // namespace
 
 float storeSingle(long double value, FailingPoint point) {
@@ -64,8 +76,8 @@ long double arcCosine(float x) {
   return atanl(divide(x, root, FailingPoint::ArcCosineDivision)) * -1 + Wide{kPi} / 2;
 }
 
-float substitutedLatitude(float latitude) {
-  if (latitude == 0) return kZeroLatitudeSubstitute;
+float substitutedLatitude(float latitude, bool typedSouthern) {
+  if (latitude == 0) return typedSouthern ? -kZeroLatitudeSubstitute : kZeroLatitudeSubstitute;
   // The alignment point has D = 0, so its X is the float of cos(phi) exactly: when that is
   // 1, the arc cosine divides by a zero square root. Every other entry's X is smaller.
   const float phi = storeSingle(degreesToRadians(latitude));
@@ -90,7 +102,11 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
   const float lambdaO = steps.siteLongitude = storeSingle(degreesToRadians(siteLongitude));
 
   // 3. A latitude on or next to the equator is replaced for the rest of the run.
-  siteLatitude = substitutedLatitude(siteLatitude);
+  if (siteLatitude == 0) {
+    siteLatitude = substitutedLatitude(siteLatitude, typedSouthern(latitudeText));
+  } else {
+    siteLatitude = substitutedLatitude(siteLatitude);
+  }
 
   // 4. The latitude in radians.
   const float phi = steps.latitude = storeSingle(degreesToRadians(siteLatitude));
@@ -146,14 +162,7 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
 
   // 21. A southern site counts bearings from north. The typed text decides, so a latitude
   // typed as 0 stays northern although the computation ran with 0.02.
-  const NumberReading typed = textToNumber(latitudeText);
-  if (typed.status == NumberStatus::Overflow) {
-    raiseFatalError(ErrorNumber::Overflow, FailingPoint::HemisphereConversion);
-  }
-  if (typed.status == NumberStatus::TypeMismatch) {
-    raiseFatalError(ErrorNumber::TypeMismatch, FailingPoint::HemisphereConversion);
-  }
-  if (typed.value < 0) {
+  if (typedSouthern(latitudeText)) {
     angles.azimuth = storeSingle(Wide{angles.azimuth} + -180);
     if (angles.azimuth < 0) angles.azimuth = storeSingle(Wide{angles.azimuth} + 360);
   }

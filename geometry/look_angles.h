@@ -40,10 +40,12 @@ long double radiansToDegrees(float x);
 long double arcCosine(float x);
 
 /// The latitude the computation runs with. A latitude whose float cosine is exactly 1 would
-/// make the arc cosine of the alignment point divide by zero; it becomes 0.02 with its sign
-/// (zero and -0 become +0.02). That covers every |latitude| <= 0.0139882276 degrees.
-/// Any other latitude comes back unchanged.
-float substitutedLatitude(float latitude);
+/// make the arc cosine of the alignment point divide by zero; it becomes 0.02 with its sign.
+/// That covers every |latitude| <= 0.0139882276 degrees. A zero, -0 included, becomes +0.02,
+/// unless the latitude was typed below zero (`typedSouthern`: a text such as -1E-50, too
+/// small for a float): then -0.02, so that the bearings are counted for the hemisphere the
+/// computation ran in. Any other latitude comes back unchanged.
+float substitutedLatitude(float latitude, bool typedSouthern = false);
 
 /// The stored working quantities of one evaluation, in the order the steps store them.
 /// Quantities of steps that were not reached are left as they were.

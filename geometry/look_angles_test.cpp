@@ -333,9 +333,9 @@ TEST(LookAngles, HemisphereFollowsTheTypedLatitude) {
       {"-0.01", -0.01f, -0.02f, 0.0f},
       {"-33.9", -33.9f, -33.9f, 0.0f},
       {"33.7 N", 33.7f, 33.7f, 180.0f},
-      // Too small for a float, the stored latitude is -0 and runs as +0.02; the text says
-      // south.
-      {"-1E-50", -0.0f, 0.02f, 0.0f},
+      // Too small for a float, the stored latitude is -0; the text says south, and so the
+      // computation runs with -0.02.
+      {"-1E-50", -0.0f, -0.02f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -382,6 +382,45 @@ TEST(LookAngles, LatitudesWithCosineOneAreReplacedByTwoHundredthsWithTheirSign) 
     const bool cosineIsOne = storeSingle(cosl(phi)) == 1.0f;
     EXPECT_EQ(cosineIsOne, bitsOf(substitutedLatitude(c.latitude)) != bitsOf(c.latitude));
   }
+}
+
+// Regression: a latitude typed below zero but too small for a float, stored as -0, ran with
+// +0.02 while its bearings were counted for the south, so a satellite east of the site was
+// listed to the west. It now runs with -0.02 and lists like -0.02; a zero typed as "-0.0"
+// stays northern.
+TEST(LookAngles, NegativeZeroFromASouthernTextListsLikeSouthernHundredths) {
+  struct Case {
+    const char* text;
+    float expected;  // the latitude the pass ran with and kept
+  };
+  const Case cases[] = {
+      {"-1E-50", -0.02f},
+      {"-0.0", 0.02f},
+      {"1E-50", 0.02f},
+  };
+  const SitePass southern = passOver("-0.02", "95.5");
+  const SitePass northern = passOver("0.02", "95.5");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SitePass pass = passOver(c.text, "95.5");
+    EXPECT_EQ(bitsOf(pass.latitude), bitsOf(c.expected));
+    const SitePass& like = c.expected < 0 ? southern : northern;
+    for (int entry = 1; entry <= 65; ++entry) {
+      SCOPED_TRACE("entry " + std::to_string(entry));
+      EXPECT_EQ(pass.of(entry).outcome, like.of(entry).outcome);
+      EXPECT_EQ(bitsOf(pass.of(entry).angles.azimuth), bitsOf(like.of(entry).angles.azimuth));
+    }
+  }
+  // On the equator at 95.5 west, a satellite west of 95.5 lies to the east of the site.
+  const SitePass pass = passOver("-1E-50", "95.5");
+  int eastward = 0;
+  for (int entry = 2; entry <= 65; ++entry) {
+    if (pass.of(entry).outcome != EntryOutcome::Listed) continue;
+    if (pass.entries[static_cast<std::size_t>(entry - 1)].longitude >= 95.5f) continue;
+    ++eastward;
+    EXPECT_LT(pass.of(entry).angles.azimuth, 180.0f) << "entry " << entry;
+  }
+  EXPECT_GT(eastward, 10);
 }
 
 // Regression: 0.01 used to end the run with "Division by zero" at entry 1. Now the whole

@@ -78,6 +78,21 @@ check "spooler that fails" "1 Device I/O error in module KIVRON   at address 1F3
   "$(printer_report '|cat > /dev/null; exit 3')"
 check "spooler" "0 " "$(printer_report "|cat > $work/spooled.bin" | cut -c1-2)"
 cmp -s "$work/spooled.bin" "$golden/paris_texas_printer.bin" || fail "spooled bytes differ"
+check "spooler not found" "1 sh: 1: kivron-no-such-spooler: not found" \
+  "$(printer_report '|kivron-no-such-spooler -o raw')"
+# What a spooler says comes after the run's own output, on standard error.
+KIVRON_PRINTER='|cat > /dev/null; echo request id is lp-7' "$kivron" \
+  < <(printf '%s' "$paris_printer") > "$work/spool.out" 2> "$work/spool.err"
+check "spooler message" "request id is lp-7" "$(cat "$work/spool.err")"
+grep -q "request id" "$work/spool.out" && fail "spooler message in the listing output" || pass
+# A file-size limit: the printer file and standard output fail like a full disk would. At
+# 3 KiB the questions (1.7 KB) still fit; the printed listing (3.9 KB) does not.
+check "printer past the size limit" "1 Device I/O error in module KIVRON   at address 1F3A:0F1E" \
+  "$(ulimit -f 3; printer_report "$work/limited.prn")"
+(ulimit -f 1; "$kivron" < "$work/lf.txt" > "$work/limited.out" 2> "$work/limited.err")
+check "stdout past the size limit" 1 $?
+grep -q "kivron: cannot write standard output: File too large" "$work/limited.err" && pass \
+  || fail "no message for the size limit: $(cat "$work/limited.err")"
 # Standard output that cannot be written: status 1 and a message on standard error, at once.
 timeout 10 "$kivron" < "$work/lf.txt" > /dev/full 2> "$work/err.txt"; check "/dev/full stdout" 1 $?
 grep -q "kivron: cannot write standard output: No space left on device" "$work/err.txt" && pass \

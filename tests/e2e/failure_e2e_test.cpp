@@ -348,10 +348,10 @@ TEST(FailureE2e, TerminatingSignalGivesTheTerminalBack) {
     bool atKeyWait;  // during the key wait after a break rather than at a question
   };
   const Case cases[] = {
-      {"SIGTERM at a question", SIGTERM, false},
-      {"SIGHUP at a question", SIGHUP, false},
-      {"SIGTERM during the key wait", SIGTERM, true},
-      {"SIGHUP during the key wait", SIGHUP, true},
+      {"SIGTERM at a question", SIGTERM, false},      {"SIGHUP at a question", SIGHUP, false},
+      {"SIGTERM during the key wait", SIGTERM, true}, {"SIGHUP during the key wait", SIGHUP, true},
+      {"SIGQUIT at a question", SIGQUIT, false},      {"SIGUSR1 at a question", SIGUSR1, false},
+      {"SIGALRM at a question", SIGALRM, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
