@@ -484,6 +484,15 @@ TerminalBytes split(std::string_view bytes) {
   return result;
 }
 
+// The terminal got at most 16 bytes since `mark`, and of printed characters only `c`.
+void expectOnlyTheCharacterSent(const PtySession& session, std::size_t mark, char c,
+                                const std::string& when) {
+  const std::string_view sent = std::string_view(session.output()).substr(mark);
+  SCOPED_TRACE(testing::Message() << when << ": \"" << escaped(sent) << "\"");
+  EXPECT_LE(sent.size(), 16u);
+  EXPECT_EQ(split(sent).printed, std::string(1, c));
+}
+
 TEST(EditingE2e, TypingAtTheEndOfALineSendsAtMost16Bytes) {
   PtySession session = startProgram();
   ASSERT_TRUE(reachLatitudeQuestion(session));
@@ -493,10 +502,7 @@ TEST(EditingE2e, TypingAtTheEndOfALineSendsAtMost16Bytes) {
     session.send(std::string(1, c));
     line += c;
     ASSERT_TRUE(waitForLine(session, kLatitude, line, static_cast<int>(line.size())));
-    const std::string_view sent = std::string_view(session.output()).substr(mark);
-    SCOPED_TRACE(testing::Message() << "after \"" << line << "\": \"" << escaped(sent) << "\"");
-    EXPECT_LE(sent.size(), 16u);
-    EXPECT_EQ(split(sent).printed, std::string(1, c));
+    expectOnlyTheCharacterSent(session, mark, c, "after \"" + line + "\"");
   }
 }
 
@@ -521,11 +527,7 @@ TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
     ASSERT_TRUE(session.waitFor([&] {
       return session.row(1) == line && session.cursorAt(1, length + 1);
     })) << session.dump();
-    const std::string_view sent = std::string_view(session.output()).substr(mark);
-    SCOPED_TRACE(testing::Message()
-                 << "after " << length << " characters: \"" << escaped(sent) << "\"");
-    EXPECT_LE(sent.size(), 16u);
-    EXPECT_EQ(split(sent).printed, std::string(1, c));
+    expectOnlyTheCharacterSent(session, mark, c, "after " + std::to_string(length) + " characters");
   }
 
   // Up is refused with a beep and changes nothing on the row.
@@ -571,11 +573,7 @@ TEST(EditingE2e, TypingIntoTheLastColumnOfTheWindowSendsAtMost16Bytes) {
              session.row(24) == line.substr(39) && session.cursorAt(24, length - 38) &&
              session.cursorVisible();
     })) << session.dump();
-    const std::string_view sent = std::string_view(session.output()).substr(mark);
-    SCOPED_TRACE(testing::Message()
-                 << "after " << length << " characters: \"" << escaped(sent) << "\"");
-    EXPECT_LE(sent.size(), 16u);
-    EXPECT_EQ(split(sent).printed, std::string(1, c));
+    expectOnlyTheCharacterSent(session, mark, c, "after " + std::to_string(length) + " characters");
   }
 }
 
