@@ -8,7 +8,8 @@
 //
 // The process must ignore SIGPIPE (the program does so at start-up): only then does a write
 // to a FIFO or spooler whose reader is gone come back as EPIPE, "Device fault", instead of
-// ending the process. The device itself never changes a signal disposition.
+// ending the process. The device itself never changes a signal disposition. A spooler's
+// output and error go to a file of the device's own, passed on once the run is over.
 #pragma once
 
 #include <sys/types.h>
@@ -55,12 +56,15 @@ class PrinterDevice final : public ByteSink {
 
   /// Sends the bytes one write(2) each, opening the device at the first byte. An open that
   /// fails, or a kind of file that is not accepted, raises "Device unavailable"; a refused
-  /// byte raises the report of printerErrorFor. Both at FailingPoint::PrinterWrite. After a
-  /// failure, or after close(), nothing more is sent and write does nothing.
+  /// byte raises the report of printerErrorFor, except that a spooler that has stopped
+  /// reading is judged by how it ended, as at close(), when it ended with a failure. Both at
+  /// FailingPoint::PrinterWrite. After a failure, or after close(), nothing more is sent and
+  /// write does nothing.
   void write(std::string_view bytes) override;
   /// Closes the device if it was opened. A spooler's input is closed and the spooler waited
   /// for; when it ends with a non-zero status or by a signal, raises "Device I/O error" at
-  /// FailingPoint::PrinterClose, unless a failure was raised already. A second close does
+  /// FailingPoint::PrinterClose ("Device unavailable" for the shell's 126 and 127: the
+  /// command could not be run), unless a failure was raised already. A second close does
   /// nothing.
   void close() override;
   /// True from the successful opening at the first byte until close().
