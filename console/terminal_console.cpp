@@ -569,7 +569,10 @@ class TerminalEcho final : public LineEcho {
   // the terminal's own wrap never comes into play. Only what changed since the last showing
   // is written again.
   void show(std::string_view line, int cursor) override {
-    const int start = std::max(0, cursor - room_ + 1);
+    // The shown part stays put while the cursor is inside it, and jumps by half a row when
+    // the cursor leaves it, so that typing on past the edge does not redraw the row each time.
+    int start = shownValid_ ? shownStart_ : 0;
+    if (cursor < start || cursor - start >= room_) start = std::max(0, cursor - room_ / 2);
     const std::string_view visible = line.substr(
         static_cast<std::size_t>(start),
         static_cast<std::size_t>(std::min<int>(room_, static_cast<int>(line.size()) - start)));

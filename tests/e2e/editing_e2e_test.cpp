@@ -550,6 +550,24 @@ TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
     return session.row(1) == line && session.cursorAt(1, static_cast<int>(line.size()) + 1);
   })) << session.dump();
   EXPECT_LE(session.bytesReceived() - mark, 16u);
+
+  // Past the right edge (79 columns are shown), the shown part jumps on by half a row once,
+  // and every other character typed costs its own byte only.
+  int redraws = 0;
+  while (line.size() < 100) {
+    const char c = static_cast<char>('A' + line.size() % 26);
+    mark = session.bytesReceived();
+    session.send(std::string(1, c));
+    line += c;
+    const int length = static_cast<int>(line.size());
+    const int start = length < 79 ? 0 : 40;
+    ASSERT_TRUE(session.waitFor([&] {
+      return session.row(1) == line.substr(static_cast<std::size_t>(start)) &&
+             session.cursorAt(1, length - start + 1);
+    })) << session.dump();
+    if (session.bytesReceived() - mark > 1) ++redraws;
+  }
+  EXPECT_EQ(redraws, 1);
   session.kill(SIGTERM);
   session.waitExit();
   std::remove(listing.c_str());
