@@ -283,17 +283,22 @@ PrinterDevice::SpoolerEnd PrinterDevice::release() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   kind_ = Kind::Closed;
-  if (spooler_ < 0) return spoolerEnd_.value_or(SpoolerEnd::Succeeded);
-  int status = 0;
-  pid_t reaped;
-  do {
-    reaped = waitpid(spooler_, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
+  if (spooler_ >= 0) {
+    int status = 0;
+    pid_t reaped;
+    do {
+      reaped = waitpid(spooler_, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    noteSpoolerEnd(reaped, status);
+  }
+  return spoolerEnd_.value_or(SpoolerEnd::Succeeded);
+}
+
+void PrinterDevice::noteSpoolerEnd(pid_t reaped, int waitStatus) noexcept {
   spooler_ = -1;
   // With SIGCHLD ignored the kernel reaps the spooler itself (ECHILD): its status is lost,
   // and nothing says it failed.
-  spoolerEnd_ = reaped < 0 ? SpoolerEnd::Succeeded : spoolerEndFor(status);
-  return *spoolerEnd_;
+  spoolerEnd_ = reaped < 0 ? SpoolerEnd::Succeeded : spoolerEndFor(waitStatus);
 }
 
 PrinterDevice::SpoolerEnd PrinterDevice::spoolerEndFor(int waitStatus) noexcept {
@@ -311,8 +316,7 @@ std::optional<PrinterDevice::SpoolerEnd> PrinterDevice::reapSpooler(
     int status = 0;
     const pid_t reaped = waitpid(spooler_, &status, WNOHANG);
     if (reaped == spooler_ || (reaped < 0 && errno != EINTR)) {
-      spooler_ = -1;
-      spoolerEnd_ = reaped < 0 ? SpoolerEnd::Succeeded : spoolerEndFor(status);
+      noteSpoolerEnd(reaped, status);
       return spoolerEnd_;
     }
     if (Clock::now() >= deadline) return std::nullopt;

@@ -88,6 +88,8 @@ class PrinterDevice final : public ByteSink {
   /// A wait status as a spooler's end: the shell's 126 and 127 say that the command could
   /// not be run at all.
   static SpoolerEnd spoolerEndFor(int waitStatus) noexcept;
+  /// Records how the spooler ended, from waitpid's result and status.
+  void noteSpoolerEnd(pid_t reaped, int waitStatus) noexcept;
   /// How the spooler ended, once it has; waits at most `wait` for it.
   std::optional<SpoolerEnd> reapSpooler(std::chrono::milliseconds wait) noexcept;
   [[noreturn]] void fail(ErrorNumber number, FailingPoint point);
