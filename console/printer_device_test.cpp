@@ -497,10 +497,13 @@ TEST_F(PrinterDeviceSpoolers, WhatTheSpoolerSaysIsPassedOnAfterTheRun) {
   close(fd);
   EXPECT_EQ(fileBytes(passedOn), "request id is 7\nno such queue\n");
 
-  // A command the shell cannot find: its complaint too.
+  // A command the shell cannot find: its complaint too. The byte may meet the pipe already
+  // closed, or be taken before the shell gives up; either way the printer is unavailable.
   PrinterDevice missing("|/nonexistent/printer-command");
-  missing.write("\f");
-  EXPECT_EQ(outcomeOf([&] { missing.close(); }), "Device unavailable at PrinterClose");
+  std::string outcome = outcomeOf([&] { missing.write("\f"); });
+  if (outcome == "none") outcome = outcomeOf([&] { missing.close(); });
+  EXPECT_EQ(outcome.rfind("Device unavailable at Printer", 0), 0u) << outcome;
+  missing.close();
   const fs::path complaint = path("complaint");
   const int second = open(complaint.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(second, 0);
