@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -484,26 +485,42 @@ TerminalBytes split(std::string_view bytes) {
   return result;
 }
 
-// The terminal got at most 16 bytes since `mark`, and of printed characters only `c`.
-void expectOnlyTheCharacterSent(const PtySession& session, std::size_t mark, char c,
-                                const std::string& when) {
-  const std::string_view sent = std::string_view(session.output()).substr(mark);
-  SCOPED_TRACE(testing::Message() << when << ": \"" << escaped(sent) << "\"");
-  EXPECT_LE(sent.size(), 16u);
-  EXPECT_EQ(split(sent).printed, std::string(1, c));
+// Types `characters` one at a time onto `line`. After each, once `shows(line)` holds, the
+// terminal has got at most 16 bytes for it, and of printed characters only the one typed.
+[[nodiscard]] bool typeFrugally(PtySession& session, std::string_view characters, std::string& line,
+                                const std::function<bool(const std::string&)>& shows) {
+  for (char c : characters) {
+    const std::size_t mark = session.bytesReceived();
+    session.send(std::string(1, c));
+    line += c;
+    if (!session.waitFor([&] { return shows(line); })) {
+      ADD_FAILURE() << "after \"" << line << "\"\n" << session.dump();
+      return false;
+    }
+    const std::string_view sent = std::string_view(session.output()).substr(mark);
+    SCOPED_TRACE(testing::Message()
+                 << "after " << line.size() << " characters: \"" << escaped(sent) << "\"");
+    EXPECT_LE(sent.size(), 16u);
+    EXPECT_EQ(split(sent).printed, std::string(1, c));
+  }
+  return true;
+}
+
+// Letters a to z over and over, `count` of them.
+std::string alphabet(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
 }
 
 TEST(EditingE2e, TypingAtTheEndOfALineSendsAtMost16Bytes) {
   PtySession session = startProgram();
   ASSERT_TRUE(reachLatitudeQuestion(session));
   std::string line;
-  for (char c : std::string("45.123456789012345678901234567")) {
-    const std::size_t mark = session.bytesReceived();
-    session.send(std::string(1, c));
-    line += c;
-    ASSERT_TRUE(waitForLine(session, kLatitude, line, static_cast<int>(line.size())));
-    expectOnlyTheCharacterSent(session, mark, c, "after \"" + line + "\"");
-  }
+  ASSERT_TRUE(
+      typeFrugally(session, "45.123456789012345678901234567", line, [&](const std::string& typed) {
+        return lineShows(session, kLatitude, typed, static_cast<int>(typed.size()));
+      }));
 }
 
 // Standard output redirected to a file: the answer line is shown on the terminal alone, on
@@ -518,17 +535,9 @@ TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
     return session.output().find("\x1b[K") != std::string::npos && session.cursorAt(1, 1);
   })) << session.dump();
   std::string line;
-  for (int i = 0; i < 60; ++i) {
-    const char c = static_cast<char>('a' + i % 26);
-    const std::size_t mark = session.bytesReceived();
-    session.send(std::string(1, c));
-    line += c;
-    const int length = static_cast<int>(line.size());
-    ASSERT_TRUE(session.waitFor([&] {
-      return session.row(1) == line && session.cursorAt(1, length + 1);
-    })) << session.dump();
-    expectOnlyTheCharacterSent(session, mark, c, "after " + std::to_string(length) + " characters");
-  }
+  ASSERT_TRUE(typeFrugally(session, alphabet(60), line, [&](const std::string& typed) {
+    return session.row(1) == typed && session.cursorAt(1, static_cast<int>(typed.size()) + 1);
+  }));
 
   // Up is refused with a beep and changes nothing on the row.
   std::size_t mark = session.bytesReceived();
@@ -579,20 +588,13 @@ TEST(EditingE2e, TypingIntoTheLastColumnOfTheWindowSendsAtMost16Bytes) {
   PtySession session = startProgram();
   ASSERT_TRUE(reachDestinationQuestion(session));
   std::string line;
-  for (int i = 0; i < 45; ++i) {
-    const char c = static_cast<char>('a' + i % 26);
-    const std::size_t mark = session.bytesReceived();
-    session.send(std::string(1, c));
-    line += c;
-    const int length = static_cast<int>(line.size());
-    ASSERT_TRUE(session.waitFor([&] {
-      if (length < 39) return lineShows(session, kDestination, line, length);
-      return session.rowRaw(23) == padded(kDestinationPrompt + line.substr(0, 39)) &&
-             session.row(24) == line.substr(39) && session.cursorAt(24, length - 38) &&
-             session.cursorVisible();
-    })) << session.dump();
-    expectOnlyTheCharacterSent(session, mark, c, "after " + std::to_string(length) + " characters");
-  }
+  ASSERT_TRUE(typeFrugally(session, alphabet(45), line, [&](const std::string& typed) {
+    const int length = static_cast<int>(typed.size());
+    if (length < 39) return lineShows(session, kDestination, typed, length);
+    return session.rowRaw(23) == padded(kDestinationPrompt + typed.substr(0, 39)) &&
+           session.row(24) == typed.substr(39) && session.cursorAt(24, length - 38) &&
+           session.cursorVisible();
+  }));
 }
 
 TEST(EditingE2e, KeystrokeRewritesOnlyTheChangedPartOfTheLine) {
