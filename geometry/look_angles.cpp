@@ -102,11 +102,9 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
   const float lambdaO = steps.siteLongitude = storeSingle(degreesToRadians(siteLongitude));
 
   // 3. A latitude on or next to the equator is replaced for the rest of the run.
-  if (siteLatitude == 0) {
-    siteLatitude = substitutedLatitude(siteLatitude, typedSouthern(latitudeText));
-  } else {
-    siteLatitude = substitutedLatitude(siteLatitude);
-  }
+  // The typed text is read again only for a zero, whose sign it alone can tell.
+  siteLatitude =
+      substitutedLatitude(siteLatitude, siteLatitude == 0 && typedSouthern(latitudeText));
 
   // 4. The latitude in radians.
   const float phi = steps.latitude = storeSingle(degreesToRadians(siteLatitude));
