@@ -21,19 +21,35 @@ Key keyForCode(std::uint8_t code);
 /// Redirected input: each byte is one key, as keyForCode gives it, except for Unix text: a
 /// line feed also finishes the line, and a line feed right after a carriage return is
 /// skipped, so that files with LF and with CR LF line ends both answer one question a line.
+/// A last line without its line end is finished when the input ends.
 class RedirectedInputDecoder {
  public:
   /// The key of the next byte; nothing for a line feed that follows a carriage return.
   std::optional<Key> feed(std::uint8_t byte) {
     const bool afterCarriageReturn = lastWasCarriageReturn_;
     lastWasCarriageReturn_ = byte == '\r';
-    if (byte != '\n') return keyForCode(byte);
+    if (byte != '\n') {
+      const Key key = keyForCode(byte);
+      lineStarted_ = key.kind != KeyKind::Enter;
+      return key;
+    }
+    lineStarted_ = false;
     if (afterCarriageReturn) return std::nullopt;
+    return Key{KeyKind::Enter, 0};
+  }
+
+  /// The input has ended: Enter when a byte has come since the last line end, so that a
+  /// file whose last line lacks its line end still gives that answer; nothing otherwise, and
+  /// the line being read meets the end of the input.
+  std::optional<Key> end() {
+    if (!lineStarted_) return std::nullopt;
+    lineStarted_ = false;
     return Key{KeyKind::Enter, 0};
   }
 
  private:
   bool lastWasCarriageReturn_ = false;
+  bool lineStarted_ = false;  // a byte other than a line end since the last line end
 };
 
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which

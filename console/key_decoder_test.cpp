@@ -444,5 +444,37 @@ TEST(KeyDecoder, RedirectedInputLineEnds) {
   }
 }
 
+// A file whose last line lacks its line end still gives that answer: the end of the input
+// finishes a line that something was typed on, once. After a line end nothing is typed yet,
+// and the line being read meets the end of the input.
+TEST(KeyDecoder, RedirectedInputEndFinishesAnUnfinishedLine) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string expected;  // E for Enter, the character itself otherwise; | for the end
+  } cases[] = {
+      {"no line end after the last line", "a\nb", "aEbE|"},
+      {"a last line of blanks", "a\n  ", "aE  E|"},
+      {"LF at the end", "a\nb\n", "aEbE|"},
+      {"CR LF at the end", "a\r\nb\r\n", "aEbE|"},
+      {"CR at the end", "a\rb\r", "aEbE|"},
+      {"an empty line at the end", "a\n\n", "aEE|"},
+      {"nothing at all", "", "|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RedirectedInputDecoder decoder;
+    std::string keys;
+    const auto record = [&keys](const std::optional<Key>& key) {
+      if (key) keys += key->kind == KeyKind::Enter ? 'E' : static_cast<char>(key->code);
+    };
+    for (char byte : c.bytes) record(decoder.feed(static_cast<std::uint8_t>(byte)));
+    record(decoder.end());
+    keys += '|';
+    record(decoder.end());  // the end of the input, met again by the next question
+    EXPECT_EQ(keys, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace kivron

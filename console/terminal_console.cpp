@@ -544,7 +544,10 @@ class RedirectedKeys final : public KeySource {
     for (;;) {
       std::uint8_t byte = 0;
       bool ended = false;
-      if (!input_.next(byte, -1, ended)) inputPastEnd();
+      if (!input_.next(byte, -1, ended)) {
+        if (auto key = decoder_.end()) return *key;
+        inputPastEnd();
+      }
       if (auto key = decoder_.feed(byte)) return *key;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,59 @@ TEST(ProgramDriver, SiteAnswersAsRead) {
     EXPECT_EQ(listing[3], c.placeLine);
     EXPECT_EQ(listing[4], c.valuesLine);
   }
+}
+
+// A southern or eastern letter, or degrees and minutes typed apart, would otherwise be read as
+// a plausible wrong site; such an answer brings its page back, as one without a number does.
+// The dialogue then goes on with 40 and 76.5.
+TEST(ProgramDriver, HemisphereLettersAndSplitNumbersBringTheirPageBack) {
+  struct Case {
+    bool latitudePage;
+    const char* answer;
+    const char* valuesLine;  // nullptr: the page comes back
+  } cases[] = {
+      {true, "40S", nullptr},
+      {true, "-40S", nullptr},
+      {true, "40s", nullptr},
+      {true, "76 30", nullptr},
+      {true, "7 6", nullptr},
+      {true, "40N", "                                  40          76.5 "},
+      {false, "76.5E", nullptr},
+      {false, "76.5e", nullptr},
+      {false, "76 30", nullptr},
+      {false, "7 6", nullptr},
+      {false, "76.5W", "                                  40          76.5 "},
+      {false, " 76.5 ", "                                  40          76.5 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.latitudePage ? "latitude " : "longitude ") + c.answer);
+    std::string typed = "S\rA,B\r";
+    if (c.latitudePage) {
+      typed += std::string(c.answer) + "\r" + (c.valuesLine ? "" : "40\r") + "76.5\r";
+    } else {
+      typed += "40\r" + std::string(c.answer) + "\r" + (c.valuesLine ? "" : "76.5\r");
+    }
+    Dialogue run(typed, redirected());
+    EXPECT_EQ(run.status, kExitNormal);
+    const std::vector<std::string> out = lines(run.console.output());
+    const char* question = c.latitudePage ? "ENTER ANTENNA LATITUDE" : "ENTER ANTENNA LONGITUDE";
+    EXPECT_EQ(std::count(out.begin(), out.end(), question), c.valuesLine ? 1 : 2);
+    const std::vector<std::string> listing = listingLines(run.console.output());
+    ASSERT_GE(listing.size(), 5u);
+    EXPECT_EQ(listing[4],
+              c.valuesLine ? c.valuesLine : "                                  40          76.5 ");
+  }
+}
+
+// Only the latitude and longitude answers refuse a blank between digits.
+TEST(ProgramDriver, PlaceNameKeepsItsBlanksBetweenDigits) {
+  Dialogue run("S\r1 000 OAKS, CA\r40\r76.5\r", redirected());
+  EXPECT_EQ(run.status, kExitNormal);
+  const std::vector<std::string> out = lines(run.console.output());
+  EXPECT_EQ(std::count(out.begin(), out.end(), "ENTER THE NAME OF THE LOCATION"), 1);
+  const std::vector<std::string> listing = listingLines(run.console.output());
+  ASSERT_GE(listing.size(), 4u);
+  EXPECT_EQ(listing[3], "1 000 OAKS, CA                 LATITUDE    LONGITUDE ");
 }
 
 TEST(ProgramDriver, LongPlaceLineAndLongLongitudeWrap) {

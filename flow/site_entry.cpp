@@ -7,22 +7,117 @@
 namespace kivron {
 namespace {
 
-// The number of an answer, or nothing when the answer holds no digit at all: such an answer
-// ("N40", letters only, a lone "-") brings its page back like an empty one, rather than being
-// taken silently as 0.
-bool readAnswerNumber(const Text& answer, FailingPoint conversion, double& value) {
-  const NumberReading reading = textToNumber(answer);
+// The blanks that the conversion skips inside a decimal number.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// "76 30" and "7 6": degrees and minutes typed apart, which the conversion would read as one
+// number (7630, 76). A blank anywhere else ("- 40", "40 N", " 76.5 ") is harmless.
+bool hasBlankBetweenDigits(std::string_view answer) {
+  bool afterDigit = false;  // the last character that is not a blank was a digit
+  bool blankSince = false;  // and a blank stands after it
+  for (char c : answer) {
+    if (isDigit(c)) {
+      if (afterDigit && blankSince) return true;
+      afterDigit = true;
+      blankSince = false;
+    } else if (isBlank(c)) {
+      blankSince = afterDigit;
+    } else {
+      afterDigit = false;
+      blankSince = false;
+    }
+  }
+  return false;
+}
+
+// The first character after the number, blanks skipped; 0 at the end of the answer.
+char characterAfterNumber(std::string_view answer, const NumberReading& reading) {
+  for (std::size_t i = reading.length; i < answer.size(); ++i) {
+    if (!isBlank(answer[i])) return answer[i];
+  }
+  return 0;
+}
+
+// The conversion takes E as an exponent letter even when no exponent digit follows, so in
+// "76.5E" and "76.5 e" the letter is inside what it took, possibly followed by a sign and a
+// type mark. A based number ("&H1E") has no exponent: its E is a digit.
+bool endsWithBareExponentLetter(std::string_view answer, const NumberReading& reading) {
+  std::string_view taken = answer.substr(0, reading.length);
+  const auto dropTrailing = [&taken](std::string_view characters) {
+    if (!taken.empty() && characters.find(taken.back()) != std::string_view::npos) {
+      taken.remove_suffix(1);
+    }
+  };
+  const auto dropTrailingBlanks = [&taken] {
+    while (!taken.empty() && isBlank(taken.back())) taken.remove_suffix(1);
+  };
+  const std::size_t first = answer.find_first_not_of(" \t\n");  // the conversion's leading blanks
+  if (first != std::string_view::npos && answer[first] == '&') return false;
+  // From the end of what was taken: blanks, a type mark, blanks, an exponent sign, blanks.
+  dropTrailingBlanks();
+  dropTrailing("#!%&");
+  dropTrailingBlanks();
+  dropTrailing("+-");
+  dropTrailingBlanks();
+  return !taken.empty() && (taken.back() == 'E' || taken.back() == 'e');
+}
+
+// The number of an answer, raising at `conversion` when it cannot be converted; the status
+// says whether the answer may be taken so far.
+SiteAnswerStatus readAnswerNumber(const Text& answer, FailingPoint conversion,
+                                  NumberReading& reading) {
+  if (textLength(answer) == 0) return SiteAnswerStatus::Empty;
+  reading = textToNumber(answer);
   if (reading.status == NumberStatus::Overflow) {
     raiseFatalError(ErrorNumber::Overflow, conversion);
   }
   if (reading.status == NumberStatus::TypeMismatch) {
     raiseFatalError(ErrorNumber::TypeMismatch, conversion);
   }
-  value = reading.value;
-  return reading.hasDigits;
+  // Taken silently as 0, an answer without a digit would list a plausible wrong site.
+  if (!reading.hasDigits) return SiteAnswerStatus::NoNumber;
+  if (hasBlankBetweenDigits(answer)) return SiteAnswerStatus::SplitNumber;
+  return SiteAnswerStatus::Accepted;
 }
 
 }  // namespace
+
+SiteAnswer readLatitudeAnswer(const Text& answer) {
+  NumberReading reading;
+  const SiteAnswerStatus status =
+      readAnswerNumber(answer, FailingPoint::LatitudeConversion, reading);
+  if (status != SiteAnswerStatus::Accepted) return {status, 0.0f};
+  const char after = characterAfterNumber(answer, reading);
+  if (after == 'S' || after == 's') return {SiteAnswerStatus::WrongHemisphere, 0.0f};
+  const float latitude = storeSingle(reading.value, FailingPoint::LatitudeStore);
+  // The float is compared, so 90.000001, which rounds to 90, is accepted.
+  if (latitude < -90.0f || latitude > 90.0f) return {SiteAnswerStatus::OutOfRange, 0.0f};
+  return {SiteAnswerStatus::Accepted, latitude};
+}
+
+SiteAnswer readLongitudeAnswer(const Text& answer) {
+  NumberReading reading;
+  const SiteAnswerStatus status =
+      readAnswerNumber(answer, FailingPoint::LongitudeConversion, reading);
+  if (status != SiteAnswerStatus::Accepted) return {status, 0.0f};
+  const char after = characterAfterNumber(answer, reading);
+  if (after == 'E' || after == 'e' || endsWithBareExponentLetter(answer, reading)) {
+    return {SiteAnswerStatus::WrongHemisphere, 0.0f};
+  }
+  float longitude = storeSingle(reading.value, FailingPoint::LongitudeStore);
+  // Degrees west from 0 upwards; added once only, so -400 stays negative.
+  if (longitude < 0.0f) {
+    longitude =
+        storeSingle(static_cast<long double>(longitude) + 360.0L, FailingPoint::LongitudeNormalise);
+  }
+  return {SiteAnswerStatus::Accepted, longitude};
+}
 
 void askPlaceName(AnswerInput& input, SiteLocation& site) {
   ScreenChannel& screen = input.screen;
@@ -53,14 +148,10 @@ void askLatitude(AnswerInput& input, SiteLocation& site) {
     screen.writeText("ENTER ANTENNA LATITUDE");
     screen.endLine();
     std::vector<Text> fields = readTextFields(input, "", true, 1);
-    if (textLength(fields[0]) == 0) continue;
-    double value = 0.0;
-    if (!readAnswerNumber(fields[0], FailingPoint::LatitudeConversion, value)) continue;
-    const float latitude = storeSingle(value, FailingPoint::LatitudeStore);
-    // The float is compared, so 90.000001, which rounds to 90, is accepted.
-    if (latitude < -90.0f || latitude > 90.0f) continue;
+    const SiteAnswer latitude = readLatitudeAnswer(fields[0]);
+    if (latitude.status != SiteAnswerStatus::Accepted) continue;
     site.latitudeText = std::move(fields[0]);
-    site.latitude = latitude;
+    site.latitude = latitude.degrees;
     return;
   }
 }
@@ -71,17 +162,10 @@ void askLongitude(AnswerInput& input, SiteLocation& site) {
     screen.clearScreen();
     screen.writeText("ENTER ANTENNA LONGITUDE");
     screen.endLine();
-    std::vector<Text> fields = readTextFields(input, "", true, 1);
-    if (textLength(fields[0]) == 0) continue;
-    double value = 0.0;
-    if (!readAnswerNumber(fields[0], FailingPoint::LongitudeConversion, value)) continue;
-    float longitude = storeSingle(value, FailingPoint::LongitudeStore);
-    // Degrees west from 0 upwards; added once only, so -400 stays negative.
-    if (longitude < 0.0f) {
-      longitude = storeSingle(static_cast<long double>(longitude) + 360.0L,
-                              FailingPoint::LongitudeNormalise);
-    }
-    site.longitude = longitude;
+    const std::vector<Text> fields = readTextFields(input, "", true, 1);
+    const SiteAnswer longitude = readLongitudeAnswer(fields[0]);
+    if (longitude.status != SiteAnswerStatus::Accepted) continue;
+    site.longitude = longitude.degrees;
     return;
   }
 }

@@ -44,7 +44,8 @@ constexpr int kLineWidth = 80;
 
 // Bytes as redirected standard input delivers them: one key each, an LF finishing a line as
 // Enter does, an LF right after a CR skipped. A file is always ready to be read, so a further
-// key is always waiting; past the last byte, the input has ended.
+// key is always waiting; past the last byte, the input has ended, which finishes a last line
+// that lacks its line end.
 class RedirectedBytes final : public KeySource {
  public:
   explicit RedirectedBytes(std::string_view bytes) : bytes_(bytes) {}
@@ -52,6 +53,7 @@ class RedirectedBytes final : public KeySource {
   Key waitKey() override {
     for (;;) {
       if (next_ >= bytes_.size()) {
+        if (auto key = decoder_.end()) return *key;
         raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
       }
       const std::uint8_t byte = static_cast<std::uint8_t>(bytes_[next_++]);

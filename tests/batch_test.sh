@@ -47,6 +47,41 @@ printf 'S\nPARIS, TEXAS\n33' | "$kivron" > "$work/eof.out"; check "input past en
 check "input past end report" "? |Input past end of file in module KIVRON   at address 1F3A:0052|" \
   "$(tail -n 2 "$work/eof.out" | tr '\n' '|')"
 
+# A last line without its line end is still an answer, as if Enter followed it; a file that
+# ends after a line end, with nothing on the line being read, meets the end of the input.
+printf 'S\nPARIS, TEXAS\n33.7\n95.5' | "$kivron" > "$work/unfinished.out"
+check "no last line end status" 0 $?
+cmp -s "$work/unfinished.out" "$golden/paris_texas_screen.txt" || fail "no last line end: listing differs"
+printf 'S\r\nPARIS, TEXAS\r\n33.7\r\n95.5' | "$kivron" > "$work/unfinished-crlf.out"
+cmp -s "$work/unfinished-crlf.out" "$golden/paris_texas_screen.txt" || fail "CR LF, no last line end: listing differs"
+KIVRON_PRINTER=$work/unfinished.prn "$kivron" < <(printf 'P\nPARIS, TEXAS\n33.7\n95.5') > /dev/null
+cmp -s "$work/unfinished.prn" "$golden/paris_texas_printer.bin" || fail "no last line end: printer bytes differ"
+printf 'S\nPARIS, TEXAS\n33.7\n' | "$kivron" > "$work/empty-last.out"; check "empty last line status" 1 $?
+check "empty last line report" "ENTER ANTENNA LONGITUDE|? |Input past end of file in module KIVRON   at address 1F3A:0052|" \
+  "$(tail -n 3 "$work/empty-last.out" | tr '\n' '|')"
+
+# Latitudes followed by S, longitudes followed by E and a blank between two digits bring their
+# page back; the run then goes on with 40 and 76.5. N, W and blanks around the number are read
+# as ever, and a place name keeps its blanks between digits.
+site_answers() {  # site_answers ANSWERS: how often each site question was asked, and the values line
+  printf '%b' "$1" | "$kivron" > "$work/site.out"
+  echo "$? $(grep -c '^ENTER ANTENNA LATITUDE$' "$work/site.out")" \
+    "$(grep -c '^ENTER ANTENNA LONGITUDE$' "$work/site.out")" \
+    "$(grep -A1 ' LATITUDE    LONGITUDE $' "$work/site.out" | tail -n 1 | tr -s ' ')"
+}
+for answer in 40S -40S 40s '76 30' '7 6'; do
+  check "latitude [$answer]" "0 2 1  40 76.5 " "$(site_answers "S\nA,B\n$answer\n40\n76.5\n")"
+done
+for answer in 76.5E 76.5e '76 30' '7 6'; do
+  check "longitude [$answer]" "0 1 2  40 76.5 " "$(site_answers "S\nA,B\n40\n$answer\n76.5\n")"
+done
+check "latitude [40N]" "0 1 1  40 76.5 " "$(site_answers 'S\nA,B\n40N\n76.5\n')"
+check "longitude [76.5W]" "0 1 1  40 76.5 " "$(site_answers 'S\nA,B\n40\n76.5W\n')"
+check "longitude [ 76.5 ]" "0 1 1  40 76.5 " "$(site_answers 'S\nA,B\n40\n 76.5 \n')"
+printf 'S\n1 000 OAKS, CA\n40\n76.5\n' | "$kivron" > "$work/place.out"
+check "place [1 000 OAKS, CA]" "1 000 OAKS, CA                 LATITUDE    LONGITUDE " \
+  "$(grep ' LATITUDE    LONGITUDE $' "$work/place.out")"
+
 # A byte 3 in the input is the break key: "*Break*" and no line end after it.
 printf 'S\nPARIS, TEXAS\n45\003' | "$kivron" > "$work/break.out"; check "break status" 130 $?
 check "break report" "? *Break*" "$(tail -n 1 "$work/break.out")"

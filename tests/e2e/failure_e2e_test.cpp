@@ -183,9 +183,11 @@ TEST(FailureE2e, RunTimeErrorIsReportedBelowTheAnswerAndWaitsForAKey) {
 }
 
 // Answers from a file, the screen on the terminal: the input ends in the middle of the place
-// name. The characters read last, still waiting to be placed together, are shown before the
-// report; there is no key wait, since the input is not the keyboard. Regression: the end of
-// the file polled as a key waiting, so the last characters were held back and never shown.
+// name. The characters read last, still waiting to be placed together, are shown; the end of
+// the input finishes that line as Enter would, the name without a comma is refused, and the
+// end of the input is reported at the new prompt. There is no key wait, since the input is
+// not the keyboard. Regression: the end of the file polled as a key waiting, so the last
+// characters were held back and never shown.
 TEST(FailureE2e, InputThatEndsEarlyShowsEveryCharacterReadBeforeTheReport) {
   const std::string answers = testing::TempDir() + "kivron_early_end_answers.txt";
   {
@@ -198,7 +200,9 @@ TEST(FailureE2e, InputThatEndsEarlyShowsEveryCharacterReadBeforeTheReport) {
       .argv = {"/bin/sh", "-c", std::string("exec \"$0\" < \"$1\""), KIVRON_BINARY, answers}});
   EXPECT_EQ(session.waitExit(), ExitStatus::exited(1));
   EXPECT_EQ(session.row(7), "? PARIS TEXAS IS A TOWN") << session.dump();
-  EXPECT_EQ(session.row(8), "Input past end of file in module KIVRON   at address 1F3A:0052")
+  EXPECT_EQ(session.row(9), "Redo from start") << session.dump();
+  EXPECT_EQ(session.row(10), "?") << session.dump();
+  EXPECT_EQ(session.row(11), "Input past end of file in module KIVRON   at address 1F3A:0052")
       << session.dump();
   EXPECT_EQ(session.output().find(kKeyPrompt), std::string::npos);
   std::remove(answers.c_str());
