@@ -40,6 +40,8 @@ stop_scheduler() {
   scheduler=
 }
 trap 'stop_scheduler; rm -rf "$work"' EXIT
+trap 'exit 130' INT  # the cleanup above runs on these too
+trap 'exit 143' TERM HUP
 
 failures=0
 passes=0
@@ -108,10 +110,15 @@ EOF
 export CUPS_SERVER=$socket HOME=$work
 unset PRINTER LPDEST
 
+# Every client call and every run is bounded, so that a scheduler that takes a connection
+# and never answers fails the test instead of holding it.
+bounded() { timeout 30 "$@"; }
+
 cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" \
   < /dev/null > "$work/log/cupsd.out" 2>&1 &
 scheduler=$!
-running() { [[ "$(lpstat -r 2>&1)" == "scheduler is running" ]]; }  # its status is always 0
+# lpstat -r ends with status 0 either way; its text tells.
+running() { [[ "$(bounded lpstat -r 2>&1)" == "scheduler is running" ]]; }
 if ! within 20 running; then
   echo "FAIL: the scheduler did not start; its log:"
   cat "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null
@@ -120,34 +127,38 @@ fi
 
 # Raw queues: no driver, no filter; the job's bytes go to the backend as they are.
 make_queue() {  # make_queue NAME
-  lpadmin -p "$1" -E -v "kivronfile:$work/$1.prn" -m raw 2> "$work/lpadmin.err" ||
+  bounded lpadmin -p "$1" -E -v "kivronfile:$work/$1.prn" -m raw 2> "$work/lpadmin.err" ||
     fail "lpadmin -p $1: $(cat "$work/lpadmin.err")"
 }
 make_queue kivron
 make_queue rejecting
 make_queue disabled
-cupsreject rejecting || fail "cupsreject"
-cupsdisable disabled || fail "cupsdisable"
+bounded cupsreject rejecting || fail "cupsreject"
+bounded cupsdisable disabled || fail "cupsdisable"
 
 paris_printer=$'P\nPARIS, TEXAS\n33.7\n95.5\n'
 print() {  # print SETTING: runs a printer listing, output and messages in $work/run.out
-  KIVRON_PRINTER=$1 "$kivron" <<< "$paris_printer" > "$work/run.out" 2>&1
+  KIVRON_PRINTER=$1 bounded "$kivron" <<< "$paris_printer" > "$work/run.out" 2>&1
 }
-idle() { [ -z "$(lpstat -o "$1" 2>&1)" ]; }  # no job of queue $1 waits or prints
+idle() { [ -z "$(bounded lpstat -o "$1" 2>&1)" ]; }  # no job of queue $1 waits or prints
 
 # What the program gives a printer file: the bytes every queue must deliver, and the run's
 # output, which a spooler's success leaves as it is but for lp's request id after it.
-KIVRON_PRINTER=$work/expected.prn "$kivron" <<< "$paris_printer" > "$work/expected.out" 2>&1
+KIVRON_PRINTER=$work/expected.prn bounded "$kivron" <<< "$paris_printer" > "$work/expected.out" 2>&1
 check "printer file status" 0 $?
+ran_as_printer_file() {  # ran_as_printer_file NAME QUEUE [REQUEST-ID LINE]: $work/run.out
+  { cat "$work/expected.out"; [ -z "${3-}" ] || echo "$3"; } > "$work/expected-run.out"
+  sed "s/^request id is $2-[0-9]* /request id is $2-N /" "$work/run.out" |
+    cmp -s "$work/expected-run.out" - && pass || fail "$1: the run's output differs"
+}
 
-# Printed through the spooler: lp with and without -o raw, lpr -l.
+# Printed through the spooler: lp with and without -o raw, lpr -l. lp's request id comes
+# after the run; lpr says nothing.
 while IFS='|' read -r setting message; do
   rm -f "$work/kivron.prn"
   print "|$setting"
   check "$setting: status" 0 $?
-  { cat "$work/expected.out"; [ -n "$message" ] && echo "$message"; } > "$work/expected-run.out"
-  sed 's/^request id is kivron-[0-9]* /request id is kivron-N /' "$work/run.out" |
-    cmp -s "$work/expected-run.out" - || fail "$setting: the run's output differs"
+  ran_as_printer_file "$setting" kivron "$message"
   within 20 idle kivron || fail "$setting: the job was not done within 20 s"
   cmp -s "$work/expected.prn" "$work/kivron.prn" || fail "$setting: the printed bytes differ"
 done <<'EOF'
@@ -177,15 +188,14 @@ refused "lpr -P nosuch -l" 'lpr: Error - The printer or class does not exist.'
 # A disabled queue takes the job and keeps it: a success. It prints once enabled again.
 print "|lp -d disabled -o raw"
 check "disabled queue: status" 0 $?
-check "disabled queue: message" "request id is disabled-N (0 file(s))" \
-  "$(tail -n 1 "$work/run.out" | sed 's/disabled-[0-9]*/disabled-N/')"
+ran_as_printer_file "disabled queue" disabled "request id is disabled-N (0 file(s))"
 idle disabled && fail "disabled queue: no job waits"
 [ -e "$work/disabled.prn" ] && fail "disabled queue: printed while disabled"
-cupsenable disabled || fail "cupsenable"
+bounded cupsenable disabled || fail "cupsenable"
 within 20 idle disabled || fail "enabled queue: the job was not done within 20 s"
 cmp -s "$work/expected.prn" "$work/disabled.prn" || fail "enabled queue: the printed bytes differ"
 
-# The scheduler stopped: lp cannot reach it.
+# The scheduler stopped: lp cannot reach it, and says so as for a queue it cannot find.
 stopped=$scheduler
 stop_scheduler
 [ -z "$(ps -o pid= -p "$stopped")" ] && pass || fail "the scheduler (pid $stopped) is still there"
