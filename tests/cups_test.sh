@@ -10,6 +10,8 @@
 set -u
 kivron=$(realpath "${1:?path of the kivron binary}")
 export PATH=$PATH:/usr/sbin:/sbin  # cupsd, lpadmin, cupsenable and the rest live there
+# A scheduler running as root runs no backend from a folder that its group may write to.
+umask 022
 
 for tool in cupsd lpadmin lpstat lp lpr cupsaccept cupsreject cupsenable cupsdisable; do
   command -v "$tool" >/dev/null || {
@@ -30,9 +32,10 @@ scheduler=
 stop_scheduler() {
   [ -n "$scheduler" ] || return 0
   kill -TERM "$scheduler" 2>/dev/null
-  local tries
+  local tries state
   for tries in $(seq 1 1000); do
-    [[ "$(ps -o stat= -p "$scheduler" 2>/dev/null)" == Z* || -z "$(ps -o pid= -p "$scheduler")" ]] && break
+    state=$(ps -o stat= -p "$scheduler")
+    [[ -z "$state" || "$state" == Z* ]] && break
     ((tries == 1000)) && kill -KILL "$scheduler" 2>/dev/null
     sleep 0.01
   done
@@ -67,9 +70,9 @@ mkdir -p "$work"/{conf,spool/tmp,cache,state,log,bin/backend}
 for folder in filter daemon cgi-bin notifier monitor driver; do
   [ -e "/usr/lib/cups/$folder" ] && ln -s "/usr/lib/cups/$folder" "$work/bin/$folder"
 done
-# A raw job to a file: device runs no backend and writes nothing, so the queues print
-# through this backend, which appends the job to the path in its device URI. Mode 0700: a
-# scheduler running as root runs it as root, so it may write into $work.
+# For a raw job to a file: device the scheduler runs no backend and writes nothing, so the
+# queues print through this backend, which appends the job to the path in its device URI.
+# Mode 0700: a scheduler running as root runs it as root, so it may write into $work.
 cat > "$work/bin/backend/kivronfile" <<'EOF'
 #!/bin/sh
 # Without arguments a backend lists the devices it serves.
@@ -87,6 +90,7 @@ StateDir $work/state
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
+Printcap $work/printcap
 EOF
 # Only the socket, no port; anyone on it may do anything (it is in a private folder).
 cat > "$work/conf/cupsd.conf" <<EOF
@@ -114,7 +118,9 @@ unset PRINTER LPDEST
 # and never answers fails the test instead of holding it.
 bounded() { timeout 30 "$@"; }
 
-cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" \
+# The scheduler tells the system's message bus of every queue and job; this one has no bus.
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/no-bus \
+  cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" \
   < /dev/null > "$work/log/cupsd.out" 2>&1 &
 scheduler=$!
 # lpstat -r ends with status 0 either way; its text tells.
@@ -203,5 +209,9 @@ running && fail "lpstat: the scheduler still answers"
 refused "lp -d kivron -o raw" 'lp: Error - The printer or class does not exist.'
 refused "lpr -P kivron -l" 'lpr: Error - The printer or class does not exist.'
 
+if ((failures > 0)); then
+  echo "The scheduler's log ends with:"
+  tail -n 20 "$work/log/error_log" 2>/dev/null
+fi
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
