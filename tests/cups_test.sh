@@ -173,9 +173,9 @@ lp -d kivron|request id is kivron-N (0 file(s))
 lpr -P kivron -l|
 EOF
 
-# A spooler that refuses the job ends the run with "Device I/O error", its message after the
-# report. lp may give up before it has read the listing or after: the failure is then met at
-# a byte or at the close.
+# A spooler that refuses the job ends the run with "Device I/O error", and its message comes
+# after the report, on standard error. lp may give up before it has read the listing or
+# after: the failure is then met at a byte or at the close.
 report='Device I/O error in module KIVRON   at address 1F3A:0F(1E|62)'
 refused() {  # refused SETTING MESSAGE
   print "|$1"
@@ -184,6 +184,8 @@ refused() {  # refused SETTING MESSAGE
   last=$(tail -n 2 "$work/run.out" | tr '\n' '|')
   [[ "$last" =~ ^$report\|"$2"\|$ ]] && pass ||
     fail "$1: expected the report, then [$2]; the run ended with [$last]"
+  KIVRON_PRINTER="|$1" bounded "$kivron" <<< "$paris_printer" > /dev/null 2> "$work/run.err"
+  check "$1: standard error" "$2" "$(cat "$work/run.err")"
 }
 refused "lp -d rejecting -o raw" 'lp: Destination "rejecting" is not accepting jobs.'
 refused "lpr -P rejecting -l" 'lpr: Destination "rejecting" is not accepting jobs.'
