@@ -20,9 +20,13 @@ for tool in cupsd lpadmin lpstat lp lpr cupsaccept cupsreject cupsenable cupsdis
   }
 done
 
-# A local socket's path holds at most 107 bytes; a long TMPDIR falls back to /tmp.
+# A local socket's path holds at most 107 bytes, and the scheduler's settings take paths
+# without blanks: a TMPDIR that is too long or holds a blank falls back to /tmp.
 work=$(mktemp -d "${TMPDIR:-/tmp}/kivron-cups.XXXXXX")
-if ((${#work} > 80)); then rm -rf "$work"; work=$(mktemp -d /tmp/kivron-cups.XXXXXX); fi
+if ((${#work} > 80)) || [[ "$work" == *[[:space:]]* ]]; then
+  rm -rf "$work"
+  work=$(mktemp -d /tmp/kivron-cups.XXXXXX)
+fi
 socket=$work/cups.sock
 scheduler=
 
