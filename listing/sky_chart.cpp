@@ -15,6 +15,7 @@ namespace {
 
 // The document's user unit is a tenth of a millimetre, so every coordinate is written with
 // one decimal and still places things to a hundredth of a millimetre.
+constexpr double kUnitsPerMillimetre = 10;
 constexpr double kPageWidth = 2794;   // 279.4 mm: Letter's long side; A4's is 297 mm
 constexpr double kPageHeight = 2100;  // 210 mm: A4's short side; Letter's is 215.9 mm
 constexpr double kMargin = 100;       // 10 mm, clear of the unprintable edge of any printer
@@ -68,11 +69,41 @@ constexpr int kElevationChars = 4;      // "##.#"
 constexpr int kCompassChars = 5;        // "###.#"
 constexpr int kFieldGap = 2;
 
+// Line widths: the horizon and the arc bold, the ticks firm, the grid and leaders fine.
+constexpr double kHorizonStroke = 5;
+constexpr double kArcStroke = 5;
+constexpr double kTickStroke = 3;
+constexpr double kGridStroke = 2;
+constexpr double kLeaderStroke = 1.8;  // 0.18 mm: visible on paper, lighter than any text
+
+// The grid: azimuth ticks every 10 degrees, labels and spokes every 30, rings every 30.
+constexpr int kTickStep = 10;
+constexpr int kLabelStep = 30;
+constexpr double kBesideSpoke = 8;  // an elevation label starts this far right of its spoke
+constexpr double kBackingPad = 8;   // the white behind a rim label reaches this far past it
+
+// The compass of the pointing aids, at the right of the title band.
+constexpr double kCompassRadius = 60;
+constexpr double kCompassGap = 40;      // between the compass and the words beside it
+constexpr double kCompassHead = 20;     // length of the magnetic arrow's head
+constexpr double kCompassSpread = 22;   // degrees between the head's sides and the shaft
+constexpr double kTitleToAidsGap = 60;  // the place line stops this far short of the aids
+
+// The legend: a symbol, a small gap, its words, three characters to the next symbol.
+constexpr double kLegendSymbolGap = 10;
+constexpr double kLegendItemGapChars = 3;
+constexpr double kLegendLineLength = 50;
+
+// A target closer than this to the middle of the chart (the alignment point, on the
+// meridian) lies on neither side; it goes to the right-hand column.
+constexpr double kMeridianTolerance = 0.05;
+
 // Dots and marks.
 constexpr double kDotRadius = 9;
 constexpr double kStarredDotRadius = 14;
 constexpr double kAlignmentMarkLength = 26;  // the mark fills the tick band at its azimuth
 constexpr double kAlignmentMarkHalfWidth = 13;
+constexpr double kAlignmentMarkGap = 2;  // between the rim and the mark's tip
 
 // Colours: dark enough to survive a grey-scale printer.
 constexpr std::string_view kInk = "#1a1a1a";
@@ -81,6 +112,9 @@ constexpr std::string_view kArcColour = "#2060b0";
 constexpr std::string_view kStarColour = "#c01818";
 constexpr std::string_view kLeaderColour = "#8c8c8c";
 constexpr std::string_view kAlignmentColour = "#107030";
+
+// A chart of the built-in catalogue takes about 35 kB; reserving that spares regrowing.
+constexpr std::size_t kTypicalSize = std::size_t{48} * 1024;
 
 constexpr std::string_view kChartName = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART";
 constexpr std::string_view kNothingAbove = "NO SATELLITE IS ABOVE THE HORIZON";
@@ -92,15 +126,17 @@ constexpr double kDegree = 3.14159265358979323846 / 180;
 
 // ---- Writing the document --------------------------------------------------------------
 
-// A coordinate or length, with one decimal; never "-0.0", so the bytes do not depend on
-// the sign of a rounding error.
+// A coordinate or length, with one decimal unless it is whole; never "-0", so the bytes do not
+// depend on the sign of a rounding error.
 void appendNumber(std::string& out, double value) {
   double rounded = std::round(value * 10) / 10;
   if (rounded == 0) rounded = 0;
   char digits[32];
   const std::to_chars_result result =
       std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 1);
-  out.append(digits, result.ptr);
+  char* end = result.ptr;
+  if (end[-1] == '0') end -= 2;  // a whole number without its ".0"
+  out.append(digits, end);
 }
 
 // A PC-character-set text as UTF-8 character data, with the XML specials escaped.
@@ -326,7 +362,7 @@ void assignColumns(std::vector<ChartLabel>& labels, const Layout& layout,
   const double middle = layout.chart.centre.x;
   for (ChartLabel& label : labels) {
     // A target on the meridian itself (the alignment point) counts as lying to the right.
-    (label.target.x < middle - 0.05 ? left : right).push_back(&label);
+    (label.target.x < middle - kMeridianTolerance ? left : right).push_back(&label);
   }
   const auto byDistanceFromMiddle = [middle](const ChartLabel* a, const ChartLabel* b) {
     return std::fabs(a->target.x - middle) > std::fabs(b->target.x - middle);
@@ -396,20 +432,25 @@ void appendPolygon(std::string& out, const std::vector<Point>& points,
 void appendSkyGrid(std::string& out, const Chart& chart, double ringLabelAzimuth) {
   out += "<g fill=\"none\" stroke=\"";
   out += kGrid;
-  out += "\" stroke-width=\"2\">\n";
-  for (int azimuth = 0; azimuth < 360; azimuth += 30) {
-    appendLine(out, chart.centre, chart.at(azimuth, 0), kGrid, 2);
+  out += "\" stroke-width=\"";
+  appendNumber(out, kGridStroke);
+  out += "\">\n";
+  for (int azimuth = 0; azimuth < 360; azimuth += kLabelStep) {
+    appendLine(out, chart.centre, chart.at(azimuth, 0), kGrid, kGridStroke);
   }
   for (const int elevation : {30, 60}) {
     appendCircle(out, chart.centre, chart.radius * (90 - elevation) / 90, "");
   }
   out += "</g>\n";
 
-  appendCircle(out, chart.centre, chart.radius,
-               "id=\"horizon\" fill=\"none\" stroke=\"#1a1a1a\" stroke-width=\"5\"");
-  for (int azimuth = 0; azimuth < 360; azimuth += 10) {
-    const double length = azimuth % 30 == 0 ? kLongTick : kShortTick;
-    appendLine(out, chart.beyondRim(azimuth, 0), chart.beyondRim(azimuth, length), kInk, 3);
+  std::string horizon = "id=\"horizon\" fill=\"none\" stroke=\"#1a1a1a\" stroke-width=\"";
+  appendNumber(horizon, kHorizonStroke);
+  horizon += '"';
+  appendCircle(out, chart.centre, chart.radius, horizon);
+  for (int azimuth = 0; azimuth < 360; azimuth += kTickStep) {
+    const double length = azimuth % kLabelStep == 0 ? kLongTick : kShortTick;
+    appendLine(out, chart.beyondRim(azimuth, 0), chart.beyondRim(azimuth, length), kInk,
+               kTickStroke);
   }
   // The elevations, written beside the spoke that points away from the arc: 0, 30 and 60
   // just inside their rings, 90 a little out from the centre.
@@ -417,7 +458,7 @@ void appendSkyGrid(std::string& out, const Chart& chart, double ringLabelAzimuth
   for (const int elevation : {0, 30, 60, 90}) {
     const Point on = chart.at(ringLabelAzimuth, elevation);
     const double shift = elevation == 90 ? -1.4 * kRingFontSize : 0.9 * kRingFontSize;
-    appendTextElement(out, on.x + 8, baselineFor(on.y + inward * shift, kRingFontSize),
+    appendTextElement(out, on.x + kBesideSpoke, baselineFor(on.y + inward * shift, kRingFontSize),
                       {kRingFontSize, Anchor::Start, false, "#707070"},
                       std::to_string(elevation) + "\u00B0");
   }
@@ -427,12 +468,12 @@ void appendSkyGrid(std::string& out, const Chart& chart, double ringLabelAzimuth
 // backed with white so that leader lines passing behind it do not blur it.
 void appendRimLabels(std::string& out, const Chart& chart) {
   static constexpr std::string_view kCardinal[] = {"N", "E", "S", "W"};
-  for (int azimuth = 0; azimuth < 360; azimuth += 30) {
+  for (int azimuth = 0; azimuth < 360; azimuth += kLabelStep) {
     const Point middle = chart.beyondRim(azimuth, kRimLabelRadius);
     const bool cardinal = azimuth % 90 == 0;
     const std::string text =
         cardinal ? std::string(kCardinal[azimuth / 90]) : std::to_string(azimuth) + "\u00B0";
-    const double width = (cardinal ? 1 : 4) * kCharWidthEm * kRimFontSize + 8;
+    const double width = (cardinal ? 1 : 4) * kCharWidthEm * kRimFontSize + 2 * kBackingPad;
     const double height = (kAscentEm + kDescentEm) * kRimFontSize;
     out += "<rect x=\"";
     appendNumber(out, middle.x - width / 2);
@@ -452,7 +493,9 @@ void appendArc(std::string& out, const Chart& chart, const std::vector<LookAngle
   if (arc.empty()) return;
   out += "<polyline id=\"arc\" fill=\"none\" stroke=\"";
   out += kArcColour;
-  out += "\" stroke-width=\"5\" stroke-linejoin=\"round\" points=\"";
+  out += "\" stroke-width=\"";
+  appendNumber(out, kArcStroke);
+  out += "\" stroke-linejoin=\"round\" points=\"";
   for (std::size_t i = 0; i < arc.size(); ++i) {
     const Point p = chart.at(arc[i].azimuth, arc[i].elevation);
     if (i > 0) out += ' ';
@@ -464,7 +507,7 @@ void appendArc(std::string& out, const Chart& chart, const std::vector<LookAngle
 }
 
 std::vector<Point> alignmentMark(const Chart& chart, double azimuth) {
-  const Point tip = chart.beyondRim(azimuth, 2);
+  const Point tip = chart.beyondRim(azimuth, kAlignmentMarkGap);
   const Point base = chart.beyondRim(azimuth, kAlignmentMarkLength);
   const double across = azimuth * kDegree;
   const double dx = std::cos(across) * kAlignmentMarkHalfWidth;
@@ -517,7 +560,7 @@ void appendLabelColumn(std::string& out, const std::vector<ChartLabel*>& column,
 void appendLeaders(std::string& out, const std::vector<ChartLabel*>& column, double edge) {
   for (const ChartLabel* label : column) {
     std::string id = " id=\"leader-" + label->id + "\"";
-    appendLine(out, label->target, {edge, label->middle}, kLeaderColour, 1.8, id);
+    appendLine(out, label->target, {edge, label->middle}, kLeaderColour, kLeaderStroke, id);
   }
 }
 
@@ -556,10 +599,9 @@ std::string siteFigures(const SkyChartInput& input) {
 // title band: true north straight up, magnetic north the red arrow turned by the
 // declination. Gives the left end of what it wrote (the right margin when nothing).
 double appendAids(std::string& out, const SkyChartInput& input) {
-  constexpr double kCompassRadius = 60;
   const Point centre{kPageWidth - kMargin - kCompassRadius, kMargin + 85};
   const double textEnd =
-      input.magneticDeclination ? centre.x - kCompassRadius - 40 : kPageWidth - kMargin;
+      input.magneticDeclination ? centre.x - kCompassRadius - kCompassGap : kPageWidth - kMargin;
   double leftEnd = kPageWidth - kMargin;
   const auto words = [&](double baseline, std::string_view text, bool pcText,
                          std::string_view fill) {
@@ -585,9 +627,9 @@ double appendAids(std::string& out, const SkyChartInput& input) {
     const double turn = declination * kDegree;
     const Point tip{centre.x + kCompassRadius * std::sin(turn),
                     centre.y - kCompassRadius * std::cos(turn)};
-    appendLine(out, centre, tip, kStarColour, 4);
-    constexpr double kHead = 20;
-    constexpr double kSpread = 22 * kDegree;
+    appendLine(out, centre, tip, kStarColour, kTickStroke);
+    constexpr double kHead = kCompassHead;
+    constexpr double kSpread = kCompassSpread * kDegree;
     appendPolygon(
         out,
         {tip,
@@ -607,24 +649,24 @@ void appendLegend(std::string& out, bool compass) {
   const TextStyle words{kLegendFontSize, Anchor::Start, false, kInk};
   const auto item = [&](std::string_view text) {
     appendTextElement(out, x, kLegendBaseline, words, text);
-    x += (static_cast<double>(text.size()) + 3) * cell;
+    x += (static_cast<double>(text.size()) + kLegendItemGapChars) * cell;
   };
   appendCircle(out, {x + kDotRadius, middle}, kDotRadius, "fill=\"#1a1a1a\"");
-  x += 2 * kDotRadius + 10;
+  x += 2 * kDotRadius + kLegendSymbolGap;
   item("SATELLITE");
   appendCircle(out, {x + kStarredDotRadius, middle}, kStarredDotRadius,
                "fill=\"#c01818\" stroke=\"#1a1a1a\" stroke-width=\"2\"");
-  x += 2 * kStarredDotRadius + 10;
+  x += 2 * kStarredDotRadius + kLegendSymbolGap;
   item("* CARRIES TESSAROVIACAST");
   appendPolygon(out,
                 {{x + kAlignmentMarkHalfWidth, middle + kAlignmentMarkHalfWidth},
                  {x, middle - kAlignmentMarkHalfWidth},
                  {x + 2 * kAlignmentMarkHalfWidth, middle - kAlignmentMarkHalfWidth}},
                 "fill=\"#107030\"");
-  x += 2 * kAlignmentMarkHalfWidth + 10;
+  x += 2 * kAlignmentMarkHalfWidth + kLegendSymbolGap;
   item("ALIGNMENT POINT");
-  appendLine(out, {x, middle}, {x + 50, middle}, kArcColour, 5);
-  x += 60;
+  appendLine(out, {x, middle}, {x + kLegendLineLength, middle}, kArcColour, kArcStroke);
+  x += kLegendLineLength + kLegendSymbolGap;
   item("GEOSTATIONARY ARC");
   item(compass ? "AZ, MAG: TRUE AND COMPASS BEARING; EL: ELEVATION; DEGREES"
                : "AZ: BEARING FROM TRUE NORTH; EL: ELEVATION; DEGREES");
@@ -683,11 +725,17 @@ std::string renderSkyChart(const SkyChartInput& input) {
   placeColumn(right, layout);
 
   std::string out;
-  out.reserve(64 * 1024);
+  out.reserve(kTypicalSize);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  out +=
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"279.4mm\" "
-      "height=\"210mm\" viewBox=\"0 0 2794 2100\" font-family=\"";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+  appendNumber(out, kPageWidth / kUnitsPerMillimetre);
+  out += "mm\" height=\"";
+  appendNumber(out, kPageHeight / kUnitsPerMillimetre);
+  out += "mm\" viewBox=\"0 0 ";
+  appendNumber(out, kPageWidth);
+  out += ' ';
+  appendNumber(out, kPageHeight);
+  out += "\" font-family=\"";
   out += kFontFamily;
   out += "\" fill=\"#1a1a1a\">\n<title>";
   out += kChartName;
@@ -698,11 +746,16 @@ std::string renderSkyChart(const SkyChartInput& input) {
     appendText(out, input.regionName);
   }
   out += "</title>\n";
-  out += "<rect x=\"0\" y=\"0\" width=\"2794\" height=\"2100\" fill=\"#ffffff\"/>\n";
+  out += "<rect x=\"0\" y=\"0\" width=\"";
+  appendNumber(out, kPageWidth);
+  out += "\" height=\"";
+  appendNumber(out, kPageHeight);
+  out += "\" fill=\"#ffffff\"/>\n";
 
   // The title band.
   const double aidsStart = appendAids(out, input);
-  const double titleWidth = aidsStart - kMargin - (aidsStart < kPageWidth - kMargin ? 60 : 0);
+  const double titleWidth =
+      aidsStart - kMargin - (aidsStart < kPageWidth - kMargin ? kTitleToAidsGap : 0);
   appendTextElement(out, kMargin, kChartNameBaseline,
                     {kHeadingFontSize, Anchor::Start, false, "#555555"}, kChartName);
   Text place = input.placeName;

@@ -78,7 +78,7 @@ SiteLocation twoSatelliteSite() {
     for (int halfDegrees = 0; halfDegrees < 720; ++halfDegrees) {
       const std::string latitude = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
       const std::string longitude = std::to_string(halfDegrees / 2) + (halfDegrees % 2 ? ".5" : "");
-      const SiteLocation site = siteAt("POLAR STATION", "", latitude, longitude);
+      SiteLocation site = siteAt("POLAR STATION", "", latitude, longitude);
       if (listedSatellites(site.latitude, site.longitude, site.latitudeText) == 2) return site;
     }
   }
@@ -374,7 +374,7 @@ TEST(SkyChart, ManyLabelsStillFitTheColumns) {
   for (int i = 0; i < 150; ++i) {
     input.satellites.push_back({i + 2,
                                 "SAT " + std::to_string(i),
-                                10.0f + i,
+                                static_cast<float>(10 + i),
                                 static_cast<float>(95 + i * 0.5),
                                 static_cast<float>(i % 50),
                                 {}});
@@ -398,7 +398,9 @@ std::string findProgram(const std::string& name) {
   std::istringstream folders(path ? path : "");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder;
+    candidate += '/';
+    candidate += name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
@@ -428,6 +430,7 @@ TEST(SkyChart, RendersWithoutWarningsInARealRenderer) {
   std::vector<std::string> arguments = {renderer, "--dpi-x", "150",   "--dpi-y",
                                         "150",    "-o",      pngPath, svgPath};
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
