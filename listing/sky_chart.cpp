@@ -84,10 +84,11 @@ constexpr double kBackingPad = 8;   // the white behind a rim label reaches this
 
 // The compass of the pointing aids, at the right of the title band.
 constexpr double kCompassRadius = 60;
-constexpr double kCompassGap = 40;      // between the compass and the words beside it
-constexpr double kCompassHead = 20;     // length of the magnetic arrow's head
-constexpr double kCompassSpread = 22;   // degrees between the head's sides and the shaft
-constexpr double kTitleToAidsGap = 60;  // the place line stops this far short of the aids
+constexpr double kCompassTop = kMargin + 25;  // room above it for its "N"
+constexpr double kCompassGap = 40;            // between the compass and the words beside it
+constexpr double kCompassHead = 20;           // length of the magnetic arrow's head
+constexpr double kCompassSpread = 22;         // degrees between the head's sides and the shaft
+constexpr double kTitleToAidsGap = 60;        // the place line stops this far short of the aids
 
 // The legend: a symbol, a small gap, its words, three characters to the next symbol.
 constexpr double kLegendSymbolGap = 10;
@@ -112,6 +113,13 @@ constexpr std::string_view kArcColour = "#2060b0";
 constexpr std::string_view kStarColour = "#c01818";
 constexpr std::string_view kLeaderColour = "#8c8c8c";
 constexpr std::string_view kAlignmentColour = "#107030";
+constexpr std::string_view kHeadingColour = "#555555";
+constexpr std::string_view kRingLabelColour = "#707070";
+constexpr std::string_view kPaper = "#ffffff";
+
+// Outlines: a white one parts neighbouring dots, a dark one rings the starred dots.
+constexpr double kDotOutline = 2;
+constexpr double kStarredDotOutline = 2.5;
 
 // A chart of the built-in catalogue takes about 35 kB; reserving that spares regrowing.
 constexpr std::size_t kTypicalSize = std::size_t{48} * 1024;
@@ -161,9 +169,19 @@ void appendText(std::string& out, std::string_view text) {
   }
 }
 
-// A text written here is plain ASCII or already UTF-8 (the degree sign).
-void appendUtf8Text(std::string& out, std::string_view text) {
-  out += text;
+// The presentation attributes of a filled shape, with an outline when `outline` is given.
+std::string paint(std::string_view fill, std::string_view outline = {}, double width = 0) {
+  std::string attributes = "fill=\"";
+  attributes += fill;
+  attributes += '"';
+  if (!outline.empty()) {
+    attributes += " stroke=\"";
+    attributes += outline;
+    attributes += "\" stroke-width=\"";
+    appendNumber(attributes, width);
+    attributes += '"';
+  }
+  return attributes;
 }
 
 struct Point {
@@ -203,7 +221,7 @@ void appendTextElement(std::string& out, double x, double baseline, const TextSt
   if (pcText) {
     appendText(out, content);
   } else {
-    appendUtf8Text(out, content);
+    out += content;  // ASCII, or UTF-8 such as the degree sign
   }
   out += "</text>\n";
 }
@@ -443,10 +461,8 @@ void appendSkyGrid(std::string& out, const Chart& chart, double ringLabelAzimuth
   }
   out += "</g>\n";
 
-  std::string horizon = "id=\"horizon\" fill=\"none\" stroke=\"#1a1a1a\" stroke-width=\"";
-  appendNumber(horizon, kHorizonStroke);
-  horizon += '"';
-  appendCircle(out, chart.centre, chart.radius, horizon);
+  appendCircle(out, chart.centre, chart.radius,
+               "id=\"horizon\" " + paint("none", kInk, kHorizonStroke));
   for (int azimuth = 0; azimuth < 360; azimuth += kTickStep) {
     const double length = azimuth % kLabelStep == 0 ? kLongTick : kShortTick;
     appendLine(out, chart.beyondRim(azimuth, 0), chart.beyondRim(azimuth, length), kInk,
@@ -459,7 +475,7 @@ void appendSkyGrid(std::string& out, const Chart& chart, double ringLabelAzimuth
     const Point on = chart.at(ringLabelAzimuth, elevation);
     const double shift = elevation == 90 ? -1.4 * kRingFontSize : 0.9 * kRingFontSize;
     appendTextElement(out, on.x + kBesideSpoke, baselineFor(on.y + inward * shift, kRingFontSize),
-                      {kRingFontSize, Anchor::Start, false, "#707070"},
+                      {kRingFontSize, Anchor::Start, false, kRingLabelColour},
                       std::to_string(elevation) + "\u00B0");
   }
 }
@@ -483,7 +499,9 @@ void appendRimLabels(std::string& out, const Chart& chart) {
     appendNumber(out, width);
     out += "\" height=\"";
     appendNumber(out, height);
-    out += "\" fill=\"#ffffff\"/>\n";
+    out += "\" ";
+    out += paint(kPaper);
+    out += "/>\n";
     appendTextElement(out, middle.x, baselineFor(middle.y, kRimFontSize),
                       {kRimFontSize, Anchor::Middle, cardinal, kInk}, text);
   }
@@ -523,8 +541,8 @@ void appendLabelColumn(std::string& out, const std::vector<ChartLabel*>& column,
   const LabelFields& fields = layout.fields;
   // The headings stand on the line above the column's first label.
   const double baseline = baselineFor(column.front()->middle - pitchOf(size), size);
-  out += "<g class=\"column-heading\" fill=\"#555555\">\n";
-  const TextStyle heading{size, Anchor::Start, true, "#555555"};
+  out += "<g class=\"column-heading\">\n";
+  const TextStyle heading{size, Anchor::Start, true, kHeadingColour};
   appendTextElement(out, left, baseline, heading, "SATELLITE");
   TextStyle right = heading;
   right.anchor = Anchor::End;
@@ -597,18 +615,17 @@ std::string siteFigures(const SkyChartInput& input) {
 
 // The date, the magnetic declination in words and a small compass at the right of the
 // title band: true north straight up, magnetic north the red arrow turned by the
-// declination. Gives the left end of what it wrote (the right margin when nothing).
+// declination. The words stand on the lines of the chart's name and of the site's figures;
+// gives the left end of what stands on the line between them, the place line (the compass,
+// or the right margin without one).
 double appendAids(std::string& out, const SkyChartInput& input) {
-  const Point centre{kPageWidth - kMargin - kCompassRadius, kMargin + 85};
+  const Point centre{kPageWidth - kMargin - kCompassRadius, kCompassTop + kCompassRadius};
   const double textEnd =
       input.magneticDeclination ? centre.x - kCompassRadius - kCompassGap : kPageWidth - kMargin;
-  double leftEnd = kPageWidth - kMargin;
   const auto words = [&](double baseline, std::string_view text, bool pcText,
                          std::string_view fill) {
     appendTextElement(out, textEnd, baseline, {kHeadingFontSize, Anchor::End, false, fill}, text,
                       pcText);
-    leftEnd = std::min(
-        leftEnd, textEnd - static_cast<double>(text.size()) * kCharWidthEm * kHeadingFontSize);
   };
   if (input.dateText) words(kChartNameBaseline, *input.dateText, true, kInk);
   if (input.magneticDeclination) {
@@ -619,8 +636,7 @@ double appendAids(std::string& out, const SkyChartInput& input) {
     words(kFiguresBaseline, text, false, kStarColour);
 
     out += "<g id=\"magnetic-north\">\n";
-    appendCircle(out, centre, kCompassRadius,
-                 "fill=\"none\" stroke=\"#b8b8b8\" stroke-width=\"2\"");
+    appendCircle(out, centre, kCompassRadius, paint("none", kGrid, kGridStroke));
     appendLine(out, centre, {centre.x, centre.y - kCompassRadius}, kInk, 3);
     appendTextElement(out, centre.x, centre.y - kCompassRadius - 6,
                       {kRingFontSize, Anchor::Middle, true, kInk}, "N");
@@ -635,10 +651,10 @@ double appendAids(std::string& out, const SkyChartInput& input) {
         {tip,
          {tip.x - kHead * std::sin(turn - kSpread), tip.y + kHead * std::cos(turn - kSpread)},
          {tip.x - kHead * std::sin(turn + kSpread), tip.y + kHead * std::cos(turn + kSpread)}},
-        "fill=\"#c01818\"");
+        paint(kStarColour));
     out += "</g>\n";
   }
-  return leftEnd;
+  return input.magneticDeclination ? centre.x - kCompassRadius : kPageWidth - kMargin;
 }
 
 // The legend: what the marks mean.
@@ -651,18 +667,18 @@ void appendLegend(std::string& out, bool compass) {
     appendTextElement(out, x, kLegendBaseline, words, text);
     x += (static_cast<double>(text.size()) + kLegendItemGapChars) * cell;
   };
-  appendCircle(out, {x + kDotRadius, middle}, kDotRadius, "fill=\"#1a1a1a\"");
+  appendCircle(out, {x + kDotRadius, middle}, kDotRadius, paint(kInk, kPaper, kDotOutline));
   x += 2 * kDotRadius + kLegendSymbolGap;
   item("SATELLITE");
   appendCircle(out, {x + kStarredDotRadius, middle}, kStarredDotRadius,
-               "fill=\"#c01818\" stroke=\"#1a1a1a\" stroke-width=\"2\"");
+               paint(kStarColour, kInk, kStarredDotOutline));
   x += 2 * kStarredDotRadius + kLegendSymbolGap;
   item("* CARRIES TESSAROVIACAST");
   appendPolygon(out,
                 {{x + kAlignmentMarkHalfWidth, middle + kAlignmentMarkHalfWidth},
                  {x, middle - kAlignmentMarkHalfWidth},
                  {x + 2 * kAlignmentMarkHalfWidth, middle - kAlignmentMarkHalfWidth}},
-                "fill=\"#107030\"");
+                paint(kAlignmentColour));
   x += 2 * kAlignmentMarkHalfWidth + kLegendSymbolGap;
   item("ALIGNMENT POINT");
   appendLine(out, {x, middle}, {x + kLegendLineLength, middle}, kArcColour, kArcStroke);
@@ -737,7 +753,9 @@ std::string renderSkyChart(const SkyChartInput& input) {
   appendNumber(out, kPageHeight);
   out += "\" font-family=\"";
   out += kFontFamily;
-  out += "\" fill=\"#1a1a1a\">\n<title>";
+  out += "\" ";
+  out += paint(kInk);
+  out += ">\n<title>";
   out += kChartName;
   out += ": ";
   appendText(out, input.placeName);
@@ -750,14 +768,16 @@ std::string renderSkyChart(const SkyChartInput& input) {
   appendNumber(out, kPageWidth);
   out += "\" height=\"";
   appendNumber(out, kPageHeight);
-  out += "\" fill=\"#ffffff\"/>\n";
+  out += "\" ";
+  out += paint(kPaper);
+  out += "/>\n";
 
   // The title band.
   const double aidsStart = appendAids(out, input);
   const double titleWidth =
       aidsStart - kMargin - (aidsStart < kPageWidth - kMargin ? kTitleToAidsGap : 0);
   appendTextElement(out, kMargin, kChartNameBaseline,
-                    {kHeadingFontSize, Anchor::Start, false, "#555555"}, kChartName);
+                    {kHeadingFontSize, Anchor::Start, false, kHeadingColour}, kChartName);
   Text place = input.placeName;
   if (!input.regionName.empty()) place += ", " + input.regionName;
   const FittedText placeLine = fitted(place, titleWidth, kPlaceFontSize, kSmallestPlaceFontSize);
@@ -776,16 +796,17 @@ std::string renderSkyChart(const SkyChartInput& input) {
   appendRimLabels(out, chart);
   if (input.alignmentPoint) {
     out += "<g id=\"alignment-point\">\n";
-    appendPolygon(out, alignmentMark(chart, input.alignmentPoint->azimuth), "fill=\"#107030\"");
+    appendPolygon(out, alignmentMark(chart, input.alignmentPoint->azimuth),
+                  paint(kAlignmentColour));
     out += "</g>\n";
   }
   for (const bool starred : {false, true}) {
     for (const SkyChartSatellite& satellite : input.satellites) {
       if ((!satellite.label.empty() && satellite.label.front() == '*') != starred) continue;
-      const std::string attributes =
-          "id=\"sat-" + std::to_string(satellite.entryNumber) + "\" class=\"satellite\" " +
-          (starred ? "fill=\"#c01818\" stroke=\"#1a1a1a\" stroke-width=\"2.5\""
-                   : "fill=\"#1a1a1a\" stroke=\"#ffffff\" stroke-width=\"2\"");
+      const std::string attributes = "id=\"sat-" + std::to_string(satellite.entryNumber) +
+                                     "\" class=\"satellite\" " +
+                                     (starred ? paint(kStarColour, kInk, kStarredDotOutline)
+                                              : paint(kInk, kPaper, kDotOutline));
       appendCircle(out, chart.at(satellite.azimuth, satellite.elevation),
                    starred ? kStarredDotRadius : kDotRadius, attributes);
     }

@@ -192,7 +192,9 @@ void checkGeometry(const ParsedChart& chart) {
     EXPECT_NEAR(dot.y, y, kWritten);
     const std::vector<std::string> texts = chart.labelTexts(id);
     ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[0], satellite.label);
+    // A label longer than 20 characters is cut, its last character shown as "~".
+    EXPECT_EQ(texts[0],
+              satellite.label.size() <= 20 ? satellite.label : satellite.label.substr(0, 19) + "~");
     EXPECT_EQ(texts[1], trimmedMask("###.#", satellite.azimuth));
     EXPECT_EQ(texts[2], trimmedMask("##.#", satellite.elevation));
     // The leader line runs from the dot to the label.
@@ -380,6 +382,20 @@ TEST(SkyChart, ManyLabelsStillFitTheColumns) {
                                 {}});
   }
   checkGeometry(ParsedChart(input));
+}
+
+TEST(SkyChart, LongTextsStayOnThePage) {
+  // An answer may hold 255 characters, a label of one's own catalogue more than 15: the place
+  // line shrinks, then is cut; a label is cut to 20 characters, its last one "~".
+  for (const std::size_t placeLength : {std::size_t{60}, std::size_t{100}, std::size_t{255}}) {
+    SCOPED_TRACE(placeLength);
+    SkyChartInput input = skyChartOf(siteAt(std::string(placeLength, 'W'), "", "33.7", "95.5"));
+    input.satellites.front().label = "A LABEL OF THIRTY CHARACTERS!!";
+    input.dateText = "2026-12-24";
+    input.magneticDeclination = -12.5f;
+    const ParsedChart chart(input);
+    checkGeometry(chart);
+  }
 }
 
 TEST(SkyChart, SaysSoWhenNothingIsAboveTheHorizon) {
