@@ -1,0 +1,86 @@
+#include "geometry/geostationary_arc.h"
+
+#include <optional>
+
+#include "geometry/look_angles.h"
+
+namespace kivron {
+namespace {
+
+// No point of the arc more than 81.3 degrees of longitude from the site is ever above its
+// horizon, so 89 degrees out is always below it and still inside the visibility window.
+constexpr long double kBeyondHorizon = 89.0L;
+
+// Halvings of the interval between a point above the horizon and one below it: 40 bring
+// 89 degrees down to well under the spacing of floats near the site's longitude.
+constexpr int kHorizonHalvings = 40;
+
+struct ArcSite {
+  float latitude;
+  float longitude;
+  std::string_view latitudeText;
+};
+
+// The look angles of the arc's point `offset` degrees west of the site's meridian, when it
+// is above the horizon.
+std::optional<LookAngles> pointOfArc(const ArcSite& site, long double offset) {
+  float latitude = site.latitude;  // evaluateEntry may substitute it; the caller's stays
+  const CatalogueEntry point{"", storeSingle(site.longitude + offset)};
+  const EntryEvaluation evaluation =
+      evaluateEntry(latitude, site.longitude, site.latitudeText, point);
+  if (evaluation.outcome != EntryOutcome::Listed) return std::nullopt;
+  return evaluation.angles;
+}
+
+// The point where the arc meets the horizon on the side of `direction` (+1 west, -1 east):
+// the last point above the horizon found by halving the offset between the meridian, which
+// the caller has found above it, and a point surely below it.
+LookAngles horizonPoint(const ArcSite& site, long double direction, const LookAngles& meridian) {
+  long double above = 0;
+  long double below = direction * kBeyondHorizon;
+  LookAngles last = meridian;
+  for (int i = 0; i < kHorizonHalvings; ++i) {
+    const long double middle = (above + below) / 2;
+    if (const std::optional<LookAngles> angles = pointOfArc(site, middle)) {
+      above = middle;
+      last = *angles;
+    } else {
+      below = middle;
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
+                                         std::string_view latitudeText) {
+  const ArcSite site{latitude, longitude, latitudeText};
+  const std::optional<LookAngles> meridian = pointOfArc(site, 0);
+  if (!meridian) return {};
+
+  std::vector<LookAngles> arc;
+  arc.push_back(horizonPoint(site, -1, *meridian));
+  // The steps east of the meridian, from the horizon inwards, then the meridian and the
+  // steps west of it. Elevation falls steadily away from the meridian, so the points above
+  // the horizon are one unbroken run on each side.
+  std::vector<LookAngles> east;
+  for (int step = 1;; ++step) {
+    const std::optional<LookAngles> angles =
+        pointOfArc(site, -step * static_cast<long double>(kArcStep));
+    if (!angles) break;
+    east.push_back(*angles);
+  }
+  arc.insert(arc.end(), east.rbegin(), east.rend());
+  arc.push_back(*meridian);
+  for (int step = 1;; ++step) {
+    const std::optional<LookAngles> angles =
+        pointOfArc(site, step * static_cast<long double>(kArcStep));
+    if (!angles) break;
+    arc.push_back(*angles);
+  }
+  arc.push_back(horizonPoint(site, 1, *meridian));
+  return arc;
+}
+
+}  // namespace kivron
