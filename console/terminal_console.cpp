@@ -43,6 +43,9 @@
 #include "console/code_page.h"
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
+#include "console/settings.h"
+
+extern char** environ;
 
 namespace kivron {
 namespace {
@@ -390,7 +393,7 @@ class TerminalMirror final : public PageMirror {
 // Redirected standard output is gathered and sent in large writes: before the program waits
 // for input, before a report, at the end, and whenever the buffer is full.
 struct GatheredOutput {
-  char bytes[8192];
+  char bytes[settings::kOutputBufferBytes];
   std::size_t length = 0;
 };
 GatheredOutput gOutput;
@@ -490,7 +493,7 @@ class InputBytes {
 
   int fd_;
   TextPage* redrawPage_ = nullptr;
-  std::uint8_t buffer_[4096];
+  std::uint8_t buffer_[settings::kInputBufferBytes];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
 };
@@ -512,7 +515,8 @@ class TerminalKeys final : public KeySource {
       bool ended = false;
       // A lone ESC is the Esc key only when nothing follows it for a while: terminals send a
       // sequence in one write, but a slow link can split it.
-      const int timeout = decoder_.pending() ? kEscapeWaitMs : -1;
+      const int timeout =
+          decoder_.pending() ? static_cast<int>(settings::kLoneEscapeWait.count()) : -1;
       if (input_.next(byte, timeout, ended)) {
         if (auto key = decoder_.feed(byte)) return *key;
         continue;
@@ -530,7 +534,6 @@ class TerminalKeys final : public KeySource {
   }
 
  private:
-  static constexpr int kEscapeWaitMs = 100;
   InputBytes input_;
   KeyDecoder decoder_;
 };
@@ -663,19 +666,21 @@ class RealConsole final : public Console {
     inputRedirected_ = !inputTerminal;
     outputRedirected_ = !outputTerminal;
 
-    int columns = 80;
-    int rows = 25;
+    int columns = settings::kDefaultColumns;
+    int rows = settings::kDefaultRows;
     winsize size{};
     if (outputTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 0) {
-      columns = std::min<int>(size.ws_col, 1000);
-      rows = std::clamp<int>(size.ws_row, 2, 1000);
+      columns = std::min<int>(size.ws_col, settings::kMaxTerminalColumns);
+      rows = std::clamp<int>(size.ws_row, 2, settings::kMaxTerminalRows);
     }
 
     // The controlling terminal shows the answer line while standard output is redirected.
     int echoFd = -1;
     if (outputRedirected_) {
-      echoFd = inputTerminal ? STDIN_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      echoFd = inputTerminal
+                   ? STDIN_FILENO
+                   : ::open(settings::kControllingTerminalPath, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
     GlyphEncoder encoder;
     if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
@@ -699,7 +704,8 @@ class RealConsole final : public Console {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
     }
 
-    page_ = std::make_unique<TextPage>(outputTerminal ? columns : 80, outputTerminal ? rows : 25);
+    page_ = std::make_unique<TextPage>(outputTerminal ? columns : settings::kDefaultColumns,
+                                       outputTerminal ? rows : settings::kDefaultRows);
     if (outputTerminal) {
       gTerminal.screenFd = STDOUT_FILENO;
       gTerminal.windowRows = page_->windowRows();
@@ -760,7 +766,7 @@ class RealConsole final : public Console {
   }
 
   void pauseBeforeKeyWait() override {
-    timespec pause{0, 200'000'000};
+    timespec pause{0, std::chrono::nanoseconds(settings::kPauseBeforeKeyWait).count()};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
@@ -786,7 +792,7 @@ class RealConsole final : public Console {
   static int ttyColumns(int fd) {
     winsize size{};
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+    return settings::kDefaultColumns;
   }
 
   bool inputRedirected_ = false;
@@ -809,6 +815,10 @@ std::unique_ptr<Console> openTerminalConsole() {
 
 void writeStandardOutput(std::string_view bytes) {
   writeAll(STDOUT_FILENO, bytes);
+}
+
+const char* const* processEnvironment() {
+  return environ;
 }
 
 }  // namespace kivron

@@ -22,4 +22,7 @@ std::unique_ptr<Console> openTerminalConsole();
 /// the exit status is 1.
 void writeStandardOutput(std::string_view bytes);
 
+/// The environment this process was started with (searched for the start-up entry).
+const char* const* processEnvironment();
+
 }  // namespace kivron
