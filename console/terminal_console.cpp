@@ -1,25 +1,12 @@
-// The terminal and the process, at the edge of the program.
-//
-// Control sequences sent to a terminal (xterm, tmux, screen and the Linux console all take
-// them):
-//   ESC [ row ; col H     cursor position (CUP)
-//   ESC [ 2 J             erase the whole screen
-//   ESC [ 2 K             erase one row (with the cursor on it)
-//   ESC [ top ; bottom r  scroll region (DECSTBM): the text window, so that a line feed at
-//                         its last row scrolls it and leaves the label row alone
-//   ESC [ r               full-screen scroll region, at the end
-//   LF                    at the window's last row: scrolls the window up by one row
-//   ESC [ ? 25 l / h      hide / show the cursor
-//   ESC [ 3 SP q          blinking underline cursor (overwrite mode)
-//   ESC [ 1 SP q          blinking block cursor (insert mode)
-//   ESC [ 0 SP q          the terminal's default cursor shape, at the end
-//   ESC [ ? 2 c, ? 6 c,   the same three shapes on the Linux console, which has no DECSCUSR
-//   ESC [ ? 0 c
-//   ESC [ 0 m             default attributes, at the end
-//   BEL                   the beep
-//   ESC [ K               erase to the end of the row (the echo of an answer line on the
-//                         controlling terminal while standard output is redirected)
-//   ESC [ n C             cursor forward (the same echo)
+// The terminal and the process, at the edge of the program: the only file that touches
+// termios, ioctl, signals, poll and the raw reads and writes of the terminal. It owns the
+// state the signal handlers need to give the terminal back, the descriptors as byte source
+// and sink, and the wiring of the console. What is sent is built by the renderers
+// (page_renderer.h, echo_renderer.h); it sends, besides, at the hand-back:
+//   ESC [ r               full-screen scroll region
+//   ESC [ 0 SP q          the terminal's default cursor shape (ESC [ ? 0 c on the Linux console)
+//   ESC [ 0 m             default attributes
+//   ESC [ ? 25 h          the cursor shown
 
 #include "console/terminal_console.h"
 
@@ -40,9 +27,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/code_page.h"
+#include "console/echo_renderer.h"
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
+#include "console/page_renderer.h"
 #include "console/settings.h"
 
 extern char** environ;
@@ -60,7 +48,6 @@ struct TerminalRestoreState {
   termios rawSettings{};
   int screenFd = -1;  // the terminal the page is mirrored to, or -1
   bool linuxConsole = false;
-  int windowRows = 24;
   volatile sig_atomic_t cursorRow = 1;
   volatile sig_atomic_t cursorColumn = 1;
   volatile sig_atomic_t given = 0;    // 1 once the terminal has been given back
@@ -213,181 +200,42 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// How one PC code goes to the terminal: its Unicode glyph under a UTF-8 locale; otherwise
-// the byte itself, except control codes, which would act on the terminal instead of showing.
-struct GlyphEncoder {
-  bool utf8 = false;
-  void append(std::string& out, std::uint8_t code) const {
-    if (utf8) {
-      char bytes[4];
-      const int n = appendUtf8(unicodeForCode(code), bytes);
-      out.append(bytes, static_cast<std::size_t>(n));
-    } else if (code < 32 || (code >= 127 && code < 160)) {
-      out += '?';
-    } else {
-      out += static_cast<char>(code);
-    }
-  }
-};
-
-// --- the page on the terminal -------------------------------------------------------------
-
+// The page renderer with the terminal as its sink, noting for the signal handlers where the
+// cursor is to stand at the hand-back, and drawing the whole page again after a continue.
 class TerminalMirror final : public PageMirror {
  public:
-  TerminalMirror(int fd, GlyphEncoder encoder, const TextPage& page)
-      : fd_(fd), encoder_(encoder), page_(page) {}
+  TerminalMirror(ByteSink& out, const TextPage& page, PageRenderer::Options options)
+      : renderer_(out, page, options) {}
 
-  /// The first update: the text window as scroll region, the cursor hidden.
-  void start() {
-    out_ += "\x1b[1;";
-    out_ += std::to_string(page_.windowRows());
-    out_ += "r\x1b[?25l";
-    shown_ = CursorShape::Hidden;
-    row_ = column_ = -1;
-    send();
-  }
-
+  void start() { renderer_.start(); }
   void cellChanged(int row, int column, std::uint8_t code) override {
-    moveTo(row, column);
-    encoder_.append(out_, code);
-    // After the last column the terminal's wrap is pending; where the cursor then stands
-    // differs between terminals, so the next move is always explicit.
-    column_ = column == page_.columns() ? -1 : column + 1;
+    renderer_.cellChanged(row, column, code);
   }
-
-  void rowsScrolled(int, int lastRow) override {
-    moveTo(lastRow, 1);
-    out_ += '\n';
+  void rowsScrolled(int firstRow, int lastRow) override {
+    renderer_.rowsScrolled(firstRow, lastRow);
   }
-
-  void rowsCleared(int firstRow, int lastRow) override {
-    if (firstRow == 1 && lastRow == page_.rows()) {
-      out_ += "\x1b[2J";
-      return;
-    }
-    for (int row = firstRow; row <= lastRow; ++row) {
-      moveTo(row, 1);
-      out_ += "\x1b[2K";
-    }
-  }
-
-  void beep() override { out_ += '\a'; }
-
-  /// A report: its characters and line ends sent as they are, from (row, column) where the
-  /// page's cursor stood; the page itself has already taken the text. The cursor then stands
-  /// at (endRow, endColumn); a column past the edge leaves it unknown.
-  void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn) {
-    moveTo(row, column);
-    for (char c : text) {
-      if (c == '\r' || c == '\n') {
-        out_ += c;
-      } else {
-        encoder_.append(out_, static_cast<std::uint8_t>(c));
-      }
-    }
-    row_ = endRow;
-    column_ = endColumn > page_.columns() ? -1 : endColumn;
-    gTerminal.cursorRow = endRow;
-    gTerminal.cursorColumn = std::min(endColumn, page_.columns());
-    send();
-  }
-
+  void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
+  void beep() override { renderer_.beep(); }
   void flush(int row, int column, CursorShape shape) override {
     if (gTerminal.resumed) {
       gTerminal.resumed = 0;
-      redraw();
+      renderer_.redrawOnNextFlush();
     }
-    if (shape != CursorShape::Hidden) {
-      moveTo(row, column);
-      if (shape != lastShape_) {
-        out_ += shapeSequence(shape);
-        lastShape_ = shape;
-      }
-    }
-    const bool wasShown = shown_ != CursorShape::Hidden;
-    const bool show = shape != CursorShape::Hidden;
-    // A redraw that moves the cursor about is done with the cursor hidden, so that it is not
-    // seen wandering; a plain echo needs no hiding.
-    if (wasShown && show && moves_ > 1) {
-      out_.insert(0, "\x1b[?25l");
-      out_ += "\x1b[?25h";
-    } else if (wasShown && !show) {
-      out_ += "\x1b[?25l";
-    } else if (!wasShown && show) {
-      out_ += "\x1b[?25h";
-    }
-    shown_ = shape;
-    // Where the cursor is to stand when the terminal is given back: where the last output
-    // left it, not where drawing happened to leave the terminal's own cursor.
-    gTerminal.cursorRow = row;
-    gTerminal.cursorColumn = column;
-    send();
+    renderer_.flush(row, column, shape);
+    noteHandBack();
+  }
+  void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn) {
+    renderer_.writeThrough(row, column, text, endRow, endColumn);
+    noteHandBack();
   }
 
  private:
-  std::string shapeSequence(CursorShape shape) const {
-    if (gTerminal.linuxConsole) return shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
-    return shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+  void noteHandBack() {
+    gTerminal.cursorRow = renderer_.handBackRow();
+    gTerminal.cursorColumn = renderer_.handBackColumn();
   }
 
-  // Moves the terminal's cursor with the shortest sequence: a backspace or a relative move
-  // along the row it is known to stand on, else an absolute position. Only the absolute
-  // jumps count as the cursor wandering about.
-  void moveTo(int row, int column) {
-    if (row == row_ && column == column_) return;
-    if (row == row_ && column_ > 0) {
-      const int step = column - column_;
-      if (step == -1) {
-        out_ += '\b';
-      } else {
-        out_ += "\x1b[";
-        if (step < -1 || step > 1) out_ += std::to_string(step < 0 ? -step : step);
-        out_ += step < 0 ? 'D' : 'C';
-      }
-    } else {
-      out_ += "\x1b[";
-      out_ += std::to_string(row);
-      out_ += ';';
-      out_ += std::to_string(column);
-      out_ += 'H';
-      ++moves_;
-    }
-    row_ = row;
-    column_ = column;
-  }
-
-  // After the process was stopped and continued the terminal may show anything: write the
-  // whole page again.
-  void redraw() {
-    out_ += "\x1b[1;";
-    out_ += std::to_string(page_.windowRows());
-    out_ += "r\x1b[2J";
-    row_ = column_ = -1;
-    for (int row = 1; row <= page_.rows(); ++row) {
-      for (int column = 1; column <= page_.columns(); ++column) {
-        const std::uint8_t code = page_.cell(row, column);
-        if (code != ' ') cellChanged(row, column, code);
-      }
-    }
-    shown_ = CursorShape::Underline;  // force the visibility to be sent again
-    lastShape_ = CursorShape::Hidden;
-  }
-
-  void send() {
-    if (!out_.empty()) writeAll(fd_, out_);
-    out_.clear();
-    moves_ = 0;
-  }
-
-  int fd_;
-  GlyphEncoder encoder_;
-  const TextPage& page_;
-  std::string out_;
-  int row_ = -1;  // where the terminal's cursor stands; -1: not known
-  int column_ = -1;
-  int moves_ = 0;
-  CursorShape shown_ = CursorShape::Hidden;
-  CursorShape lastShape_ = CursorShape::Hidden;
+  PageRenderer renderer_;
 };
 
 // Redirected standard output is gathered and sent in large writes: before the program waits
@@ -561,88 +409,28 @@ class RedirectedKeys final : public KeySource {
   RedirectedInputDecoder decoder_;
 };
 
-// --- the answer line on the controlling terminal, while standard output is redirected -----
+// --- the descriptors as byte sinks -------------------------------------------------------
 
-class TerminalEcho final : public LineEcho {
+// The terminal on standard output: a write that fails ends the process as any failed write
+// to standard output does.
+class TerminalSink final : public ByteSink {
  public:
-  TerminalEcho(int fd, GlyphEncoder encoder, int columns)
-      : fd_(fd), encoder_(encoder), room_(std::max(columns, 2) - 1) {}
-
-  // One row: the part of the line around the cursor, at most one column short of the row, so
-  // the terminal's own wrap never comes into play. Only what changed since the last showing
-  // is written again.
-  void show(std::string_view line, int cursor) override {
-    // The shown part stays put while the cursor is inside it, and jumps by half a row when
-    // the cursor leaves it, so that typing on past the edge does not redraw the row each time.
-    int start = shownValid_ ? shownStart_ : 0;
-    if (cursor < start || cursor - start >= room_) start = std::max(0, cursor - room_ / 2);
-    const std::string_view visible = line.substr(
-        static_cast<std::size_t>(start),
-        static_cast<std::size_t>(std::min<int>(room_, static_cast<int>(line.size()) - start)));
-    std::string out;
-    std::size_t first = 0;
-    const bool redraw = !shownValid_ || start != shownStart_;
-    if (!redraw) {
-      while (first < visible.size() && first < shown_.size() && visible[first] == shown_[first]) {
-        ++first;
-      }
-    } else {
-      out += '\r';
-      column_ = 0;
-      shown_.clear();
-    }
-    if (redraw || first < visible.size() || first < shown_.size()) {
-      // A change that keeps the length ends at its last changed character; any other runs
-      // to the end of the line.
-      std::size_t last = visible.size();
-      if (!redraw && visible.size() == shown_.size()) {
-        while (last > first && visible[last - 1] == shown_[last - 1]) --last;
-      }
-      moveTo(out, static_cast<int>(first));
-      for (std::size_t i = first; i < last; ++i) {
-        encoder_.append(out, static_cast<std::uint8_t>(visible[i]));
-      }
-      column_ = static_cast<int>(last);
-      if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
-    }
-    moveTo(out, cursor - start);
-    shown_.assign(visible);
-    shownStart_ = start;
-    shownValid_ = true;
-    if (!out.empty()) writeAllRaw(fd_, out.data(), out.size());
-  }
-
-  void finish() override {
-    writeAllRaw(fd_, "\r\n", 2);
-    shownValid_ = false;
-  }
-
-  void beep() override { writeAllRaw(fd_, "\a", 1); }
+  explicit TerminalSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override { writeAll(fd_, bytes); }
 
  private:
-  // Along the row the echo stands on, from where the cursor is known to stand.
-  void moveTo(std::string& out, int column) {
-    const int step = column - column_;
-    if (step == 0) return;
-    if (column == 0) {
-      out += '\r';
-    } else if (step == -1) {
-      out += '\b';
-    } else {
-      out += "\x1b[";
-      if (step < -1 || step > 1) out += std::to_string(step < 0 ? -step : step);
-      out += step < 0 ? 'D' : 'C';
-    }
-    column_ = column;
-  }
-
   int fd_;
-  GlyphEncoder encoder_;
-  int room_;
-  std::string shown_;  // the codes on the row since the last showing
-  int shownStart_ = 0;
-  bool shownValid_ = false;
-  int column_ = 0;  // where the terminal's cursor stands on the row
+};
+
+// The controlling terminal beside redirected output: the echo is a courtesy, and a terminal
+// that takes no more is not a failure of the run.
+class EchoSink final : public ByteSink {
+ public:
+  explicit EchoSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override { writeAllRaw(fd_, bytes.data(), bytes.size()); }
+
+ private:
+  int fd_;
 };
 
 class StandardOutputSink final : public ByteSink {
@@ -685,7 +473,8 @@ class RealConsole final : public Console {
     GlyphEncoder encoder;
     if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
     const char* term = std::getenv("TERM");
-    gTerminal.linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+    const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+    gTerminal.linuxConsole = linuxConsole;
 
     if (inputTerminal && ::tcgetattr(STDIN_FILENO, &gTerminal.savedSettings) == 0) {
       termios raw = gTerminal.savedSettings;
@@ -708,15 +497,16 @@ class RealConsole final : public Console {
                                        outputTerminal ? rows : settings::kDefaultRows);
     if (outputTerminal) {
       gTerminal.screenFd = STDOUT_FILENO;
-      gTerminal.windowRows = page_->windowRows();
-      mirror_ = std::make_unique<TerminalMirror>(STDOUT_FILENO, encoder, *page_);
+      mirror_ = std::make_unique<TerminalMirror>(terminal_, *page_,
+                                                 PageRenderer::Options{encoder, linuxConsole});
       page_->setMirror(mirror_.get());
       mirror_->start();
       screen_ = std::make_unique<ScreenChannel>(*page_);
     } else {
       screen_ = std::make_unique<ScreenChannel>(standardOutput_);
       if (echoFd >= 0) {
-        echo_ = std::make_unique<TerminalEcho>(echoFd, encoder, ttyColumns(echoFd));
+        echoSink_ = std::make_unique<EchoSink>(echoFd);
+        echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
       }
     }
 
@@ -798,6 +588,8 @@ class RealConsole final : public Console {
   bool inputRedirected_ = false;
   bool outputRedirected_ = false;
   StandardOutputSink standardOutput_;
+  TerminalSink terminal_{STDOUT_FILENO};
+  std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
   std::unique_ptr<TerminalMirror> mirror_;
   std::unique_ptr<ScreenChannel> screen_;
