@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/output_channel.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 namespace {

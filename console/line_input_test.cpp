@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "console/fatal_error.h"
-#include "console/scripted_keys.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/scripted_keys.h"
 
 namespace kivron {
 namespace {

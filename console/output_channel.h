@@ -118,19 +118,4 @@ void writeTeletype(ScreenChannel& screen, std::string_view text);
 /// `text` with every CR LF pair turned into a plain LF, for redirected standard output.
 std::string withPlainLineEnds(std::string_view text);
 
-/// A ByteSink that keeps every byte, for tests and for building output in memory.
-class RecordingSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override {
-    bytes_.append(bytes);
-    ++writes_;
-  }
-  const std::string& bytes() const { return bytes_; }
-  int writeCount() const { return writes_; }
-
- private:
-  std::string bytes_;
-  int writes_ = 0;
-};
-
 }  // namespace kivron

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/recording_sink.h"
+
 namespace kivron {
 namespace {
 

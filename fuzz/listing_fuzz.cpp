@@ -21,10 +21,11 @@
 
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
-#include "console/memory_console.h"
 #include "console/output_channel.h"
 #include "console/run_end.h"
 #include "flow/program_driver.h"
+#include "tests/support/memory_console.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 
