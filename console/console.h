@@ -10,7 +10,6 @@
 #include "console/key.h"
 #include "console/line_editor.h"
 #include "console/output_channel.h"
-#include "console/text_page.h"
 
 namespace kivron {
 
@@ -18,15 +17,13 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  /// Standard input, standard output: a file, a pipe or a device rather than the terminal.
-  virtual bool inputRedirected() const = 0;
-  virtual bool outputRedirected() const = 0;
+  /// Standard input and standard output are both the terminal, so that a person is there
+  /// to answer the key wait after a report.
+  virtual bool interactive() const = 0;
 
-  /// Where the program's pages are written.
+  /// Where the program's pages are written, and where answers are edited: a PageScreen on
+  /// the terminal, a PlainScreen when standard output is redirected.
   virtual ScreenChannel& screen() = 0;
-  /// Where the answer line is edited: the screen's page, or a private page when standard
-  /// output is redirected.
-  virtual TextPage& editPage() = 0;
   virtual KeySource& keys() = 0;
   /// Shows the edited line on the controlling terminal when standard output is redirected;
   /// null when there is nothing to show it on.

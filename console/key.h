@@ -44,6 +44,8 @@ class KeySource {
   virtual Key waitKey() = 0;
   /// True when a further key is already waiting, so that waitKey would not block.
   virtual bool keyWaiting() = 0;
+  /// Throws away every key typed so far and not yet read.
+  virtual void discard() {}
 };
 
 }  // namespace kivron

@@ -376,7 +376,7 @@ class TerminalKeys final : public KeySource {
 
   bool keyWaiting() override { return input_.readableNow(); }
 
-  void discard() {
+  void discard() override {
     input_.discard();
     decoder_.expire();
   }
@@ -402,7 +402,7 @@ class RedirectedKeys final : public KeySource {
 
   bool keyWaiting() override { return input_.readableNow(); }
 
-  void discard() { input_.discard(); }
+  void discard() override { input_.discard(); }
 
  private:
   InputBytes input_;
@@ -451,8 +451,6 @@ class RealConsole final : public Console {
   RealConsole() {
     const bool inputTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
-    inputRedirected_ = !inputTerminal;
-    outputRedirected_ = !outputTerminal;
 
     int columns = settings::kDefaultColumns;
     int rows = settings::kDefaultRows;
@@ -465,7 +463,7 @@ class RealConsole final : public Console {
 
     // The controlling terminal shows the answer line while standard output is redirected.
     int echoFd = -1;
-    if (outputRedirected_) {
+    if (!outputTerminal) {
       echoFd = inputTerminal
                    ? STDIN_FILENO
                    : ::open(settings::kControllingTerminalPath, O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -493,17 +491,18 @@ class RealConsole final : public Console {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
     }
 
-    page_ = std::make_unique<TextPage>(outputTerminal ? columns : settings::kDefaultColumns,
-                                       outputTerminal ? rows : settings::kDefaultRows);
     if (outputTerminal) {
+      page_ = std::make_unique<TextPage>(columns, rows);
       gTerminal.screenFd = STDOUT_FILENO;
       mirror_ = std::make_unique<TerminalMirror>(terminal_, *page_,
                                                  PageRenderer::Options{encoder, linuxConsole});
       page_->setMirror(mirror_.get());
       mirror_->start();
-      screen_ = std::make_unique<ScreenChannel>(*page_);
+      auto screen = std::make_unique<PageScreen>(*page_);
+      pageScreen_ = screen.get();
+      screen_ = std::move(screen);
     } else {
-      screen_ = std::make_unique<ScreenChannel>(standardOutput_);
+      screen_ = std::make_unique<PlainScreen>(standardOutput_);
       if (echoFd >= 0) {
         echoSink_ = std::make_unique<EchoSink>(echoFd);
         echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
@@ -514,28 +513,22 @@ class RealConsole final : public Console {
       KeyDecoder::Settings settings;
       settings.utf8 = encoder.utf8;
       settings.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
-      auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings),
-                                                 outputTerminal ? page_.get() : nullptr);
-      terminalKeys_ = keys.get();
-      keys_ = std::move(keys);
+      keys_ = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings), page_.get());
     } else {
-      auto keys = std::make_unique<RedirectedKeys>(STDIN_FILENO);
-      redirectedKeys_ = keys.get();
-      keys_ = std::move(keys);
+      keys_ = std::make_unique<RedirectedKeys>(STDIN_FILENO);
     }
+    interactive_ = inputTerminal && outputTerminal;
   }
 
   ~RealConsole() override { restore(); }
 
-  bool inputRedirected() const override { return inputRedirected_; }
-  bool outputRedirected() const override { return outputRedirected_; }
+  bool interactive() const override { return interactive_; }
   ScreenChannel& screen() override { return *screen_; }
-  TextPage& editPage() override { return *page_; }
   KeySource& keys() override { return *keys_; }
   LineEcho* echo() override { return echo_.get(); }
 
   void writeDirect(std::string_view text) override {
-    if (outputRedirected_) {
+    if (!pageScreen_) {
       flushStandardOutput();
       writeAll(STDOUT_FILENO, withPlainLineEnds(text));
       return;
@@ -545,15 +538,12 @@ class RealConsole final : public Console {
     const int row = page_->cursorRow();
     const int column = page_->cursorColumn();
     page_->setMirror(nullptr);
-    writeTeletype(*screen_, text);
+    writeTeletype(*pageScreen_, text);
     page_->setMirror(mirror_.get());
-    mirror_->writeThrough(row, column, text, screen_->cursorRow(), screen_->cursorColumn());
+    mirror_->writeThrough(row, column, text, pageScreen_->cursorRow(), pageScreen_->cursorColumn());
   }
 
-  void discardTypedKeys() override {
-    if (terminalKeys_) terminalKeys_->discard();
-    if (redirectedKeys_) redirectedKeys_->discard();
-  }
+  void discardTypedKeys() override { keys_->discard(); }
 
   void pauseBeforeKeyWait() override {
     timespec pause{0, std::chrono::nanoseconds(settings::kPauseBeforeKeyWait).count()};
@@ -562,6 +552,7 @@ class RealConsole final : public Console {
   }
 
   void waitAnyKey() override {
+    if (!page_) return;  // no terminal to wait at
     // A visible cursor, so that the wait does not look like a hung program.
     page_->setCursorShape(CursorShape::Underline);
     page_->flush();
@@ -585,18 +576,16 @@ class RealConsole final : public Console {
     return settings::kDefaultColumns;
   }
 
-  bool inputRedirected_ = false;
-  bool outputRedirected_ = false;
+  bool interactive_ = false;
   StandardOutputSink standardOutput_;
   TerminalSink terminal_{STDOUT_FILENO};
   std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
   std::unique_ptr<TerminalMirror> mirror_;
   std::unique_ptr<ScreenChannel> screen_;
+  PageScreen* pageScreen_ = nullptr;  // the screen, when it is the terminal's page
   std::unique_ptr<LineEcho> echo_;
   std::unique_ptr<KeySource> keys_;
-  TerminalKeys* terminalKeys_ = nullptr;
-  RedirectedKeys* redirectedKeys_ = nullptr;
 };
 
 }  // namespace
