@@ -27,9 +27,11 @@
 #include <cstring>
 #include <string>
 
+#include "console/byte_source.h"
 #include "console/echo_renderer.h"
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
+#include "console/key_reader.h"
 #include "console/page_renderer.h"
 #include "console/settings.h"
 
@@ -267,35 +269,30 @@ void gatherStandardOutput(std::string_view bytes) {
 
 // --- keys ---------------------------------------------------------------------------------
 
-class InputBytes {
+// Standard input as a byte source, read in large pieces; a wait interrupted by SIGCONT draws
+// the page again.
+class DescriptorSource final : public ByteSource {
  public:
-  explicit InputBytes(int fd) : fd_(fd) {}
+  explicit DescriptorSource(int fd) : fd_(fd) {}
 
   /// The page to show again when the process is continued after a stop while it waits.
   void redrawOnResume(TextPage* page) { redrawPage_ = page; }
 
-  /// Waits at most `timeoutMs` (-1: for ever) for a byte. False at the end of the input or on
-  /// a timeout; `ended` tells which.
-  bool next(std::uint8_t& byte, int timeoutMs, bool& ended) {
-    ended = false;
+  ByteRead next(std::optional<std::chrono::milliseconds> timeout) override {
     if (start_ == end_) {
-      if (timeoutMs >= 0 && !waitReadable(timeoutMs)) return false;
-      if (!fill()) {
-        ended = true;
-        return false;
+      if (timeout && !waitReadable(static_cast<int>(timeout->count()))) {
+        return ByteRead{ByteRead::Kind::Timeout};
       }
+      if (!fill()) return ByteRead{ByteRead::Kind::End};
     }
-    byte = buffer_[start_++];
-    return true;
+    return ByteRead{ByteRead::Kind::Byte, buffer_[start_++]};
   }
 
-  bool buffered() const { return start_ != end_; }
+  /// A file or pipe at its end polls as readable, yet holds no key: that is found out by
+  /// reading.
+  bool readyNow() override { return start_ != end_ || (waitReadable(0) && fill()); }
 
-  /// Whether a byte can be had without waiting. A file or pipe at its end polls as readable,
-  /// yet holds no key: that is found out by reading.
-  bool readableNow() { return buffered() || (waitReadable(0) && fill()); }
-
-  void discard() {
+  void discard() override {
     start_ = end_ = 0;
     if (::isatty(fd_)) ::tcflush(fd_, TCIFLUSH);
   }
@@ -344,69 +341,6 @@ class InputBytes {
   std::uint8_t buffer_[settings::kInputBufferBytes];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
-};
-
-[[noreturn]] void inputPastEnd() {
-  raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
-}
-
-// Keys typed at the terminal: escape sequences and UTF-8 decoded by meaning.
-class TerminalKeys final : public KeySource {
- public:
-  TerminalKeys(int fd, KeyDecoder decoder, TextPage* page) : input_(fd), decoder_(decoder) {
-    input_.redrawOnResume(page);
-  }
-
-  Key waitKey() override {
-    for (;;) {
-      std::uint8_t byte = 0;
-      bool ended = false;
-      // A lone ESC is the Esc key only when nothing follows it for a while: terminals send a
-      // sequence in one write, but a slow link can split it.
-      const int timeout =
-          decoder_.pending() ? static_cast<int>(settings::kLoneEscapeWait.count()) : -1;
-      if (input_.next(byte, timeout, ended)) {
-        if (auto key = decoder_.feed(byte)) return *key;
-        continue;
-      }
-      if (ended) inputPastEnd();
-      if (auto key = decoder_.expire()) return *key;
-    }
-  }
-
-  bool keyWaiting() override { return input_.readableNow(); }
-
-  void discard() override {
-    input_.discard();
-    decoder_.expire();
-  }
-
- private:
-  InputBytes input_;
-  KeyDecoder decoder_;
-};
-
-// Redirected input: each byte is one key, with the line ends of Unix text.
-class RedirectedKeys final : public KeySource {
- public:
-  explicit RedirectedKeys(int fd) : input_(fd) {}
-
-  Key waitKey() override {
-    for (;;) {
-      std::uint8_t byte = 0;
-      bool ended = false;
-      if (!input_.next(byte, -1, ended)) inputPastEnd();
-      if (auto key = decoder_.feed(byte)) return *key;
-    }
-  }
-
-  bool keyWaiting() override { return input_.readableNow(); }
-
-  void discard() override { input_.discard(); }
-
- private:
-  InputBytes input_;
-  RedirectedInputDecoder decoder_;
 };
 
 // --- the descriptors as byte sinks -------------------------------------------------------
@@ -510,12 +444,13 @@ class RealConsole final : public Console {
     }
 
     if (inputTerminal) {
-      KeyDecoder::Settings settings;
-      settings.utf8 = encoder.utf8;
-      settings.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
-      keys_ = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings), page_.get());
+      input_.redrawOnResume(page_.get());
+      KeyDecoder::Settings decoding;
+      decoding.utf8 = encoder.utf8;
+      decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
+      keys_ = std::make_unique<KeyReader<KeyDecoder>>(input_, KeyDecoder(decoding));
     } else {
-      keys_ = std::make_unique<RedirectedKeys>(STDIN_FILENO);
+      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(input_, RedirectedInputDecoder{});
     }
     interactive_ = inputTerminal && outputTerminal;
   }
@@ -585,6 +520,7 @@ class RealConsole final : public Console {
   std::unique_ptr<ScreenChannel> screen_;
   PageScreen* pageScreen_ = nullptr;  // the screen, when it is the terminal's page
   std::unique_ptr<LineEcho> echo_;
+  DescriptorSource input_{STDIN_FILENO};
   std::unique_ptr<KeySource> keys_;
 };
 
