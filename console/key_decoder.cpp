@@ -260,8 +260,6 @@ void KeyDecoder::reset() {
   ss3_ = false;
   discard_ = false;
   parameterLength_ = 0;
-  continuationsLeft_ = 0;
-  codePoint_ = 0;
 }
 
 std::optional<Key> KeyDecoder::expire() {
@@ -287,24 +285,8 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
     return keyOf(KeyKind::Backspace);
   }
   if (byte < 0x80 || !settings_.utf8) return keyForCode(byte);  // 127 unless it is VERASE
-  // The lead byte of a UTF-8 character; the ranges keep out overlong forms, surrogates and
-  // values beyond U+10FFFF.
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuationsLeft_ = 1;
-    codePoint_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuationsLeft_ = 2;
-    codePoint_ = byte & 0x0F;
-    if (byte == 0xE0) lowest_ = 0xA0;
-    if (byte == 0xED) highest_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuationsLeft_ = 3;
-    codePoint_ = byte & 0x07;
-    if (byte == 0xF0) lowest_ = 0x90;
-    if (byte == 0xF4) highest_ = 0x8F;
-  } else {
+  // The lead byte of a UTF-8 character.
+  if (utf8_.begin(byte) == Utf8Decoder::Step::Invalid) {
     return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte
   }
   state_ = State::Utf8;
@@ -312,16 +294,12 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
 }
 
 std::optional<Key> KeyDecoder::utf8Continuation(std::uint8_t byte) {
-  if (byte < lowest_ || byte > highest_) {
-    // Malformed: what came so far is dropped, and the byte begins afresh.
-    return ground(byte);
-  }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (--continuationsLeft_ > 0) return std::nullopt;
+  const Utf8Decoder::Step step = utf8_.next(byte);
+  // Malformed: what came so far is dropped, and the byte begins afresh.
+  if (step == Utf8Decoder::Step::Invalid) return ground(byte);
+  if (step == Utf8Decoder::Step::Pending) return std::nullopt;
   const bool alt = alt_;
-  const char32_t c = codePoint_;
+  const char32_t c = utf8_.codePoint();
   reset();
   if (alt) return keyOf(KeyKind::Ignored);  // Alt with an accented letter
   const int code = codeForUnicode(c);
