@@ -139,6 +139,17 @@ constexpr SequenceForm kSequenceForms[] = {
     {Introducer::Ss3, 0, 'M', TerminalKey::Enter, 0},
 };
 
+// The keypad in application mode: SS3 and a final byte for the character of each key.
+struct KeypadForm {
+  char finalByte;
+  char character;
+};
+constexpr KeypadForm kKeypadForms[] = {
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'X', '='},
+};
+
 // What a terminal key does in the editor, plain and with its modifiers. Alt is looked at
 // first, then Ctrl, then Shift.
 struct KeyMeaning {
@@ -322,11 +333,11 @@ std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
   int number = 0;
   const Introducer introducer = ss3 ? Introducer::Ss3 : Introducer::Csi;
 
-  if (ss3 && last >= 'j' && last <= 'y') {
-    // The keypad in application mode: * + , - . / and the digits.
-    return characterKey(static_cast<std::uint8_t>(last - 0x40));
+  if (ss3) {
+    for (const KeypadForm& form : kKeypadForms) {
+      if (form.finalByte == last) return characterKey(static_cast<std::uint8_t>(form.character));
+    }
   }
-  if (ss3 && last == 'X') return characterKey('=');
 
   if (!ss3 && (last == '^' || last == '$' || last == '@')) {
     // rxvt puts the modifier into the final byte of a ~ form.
