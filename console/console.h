@@ -1,8 +1,8 @@
 // The console as the rest of the program meets it: the screen channel, the page the answer
 // line is edited on, the keys, and the direct output that reports use. TerminalConsole
-// (terminal_console.h) is the real one; MemoryConsole (memory_console.h) runs the program in
-// tests with an in-memory page and scripted keys. Nothing outside console/ touches a file
-// descriptor, termios or a signal.
+// (terminal_console.h) is the real one; MemoryConsole (tests/support/memory_console.h) runs the
+// program in tests with an in-memory page and scripted keys. Nothing outside console/ touches a
+// file descriptor, termios or a signal.
 #pragma once
 
 #include <string_view>
@@ -10,7 +10,6 @@
 #include "console/key.h"
 #include "console/line_editor.h"
 #include "console/output_channel.h"
-#include "console/text_page.h"
 
 namespace kivron {
 
@@ -18,15 +17,13 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  /// Standard input, standard output: a file, a pipe or a device rather than the terminal.
-  virtual bool inputRedirected() const = 0;
-  virtual bool outputRedirected() const = 0;
+  /// Standard input and standard output are both the terminal, so that a person is there
+  /// to answer the key wait after a report.
+  virtual bool interactive() const = 0;
 
-  /// Where the program's pages are written.
+  /// Where the program's pages are written, and where answers are edited: a PageScreen on
+  /// the terminal, a PlainScreen when standard output is redirected.
   virtual ScreenChannel& screen() = 0;
-  /// Where the answer line is edited: the screen's page, or a private page when standard
-  /// output is redirected.
-  virtual TextPage& editPage() = 0;
   virtual KeySource& keys() = 0;
   /// Shows the edited line on the controlling terminal when standard output is redirected;
   /// null when there is nothing to show it on.

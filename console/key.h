@@ -1,5 +1,6 @@
-// The keys of the line editor, by meaning. Terminal byte sequences and redirected input bytes
-// are both turned into these (key_decoder.h); the editor (line_editor.h) only sees Keys.
+// The keys of the line editor, by meaning, and the meaning of each PC character code.
+// Terminal byte sequences and redirected input bytes are both turned into these
+// (key_decoder.h, key_reader.h); the editor (line_editor.h) only sees Keys.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,11 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+/// The key that PC character code `code` stands for: the control-key equivalents of the line
+/// editor's keys (Ctrl-H Backspace, Ctrl-M Enter, Ctrl-C Break, ...), a beep for Ctrl-2 (0),
+/// Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_, and a Character for every other code, 127 included.
+Key keyForCode(std::uint8_t code);
+
 /// The source of keys for the line editor: a terminal, redirected input, or a script.
 class KeySource {
  public:
@@ -44,6 +50,8 @@ class KeySource {
   virtual Key waitKey() = 0;
   /// True when a further key is already waiting, so that waitKey would not block.
   virtual bool keyWaiting() = 0;
+  /// Throws away every key typed so far and not yet read.
+  virtual void discard() {}
 };
 
 }  // namespace kivron

@@ -16,43 +16,6 @@ constexpr Key characterKey(std::uint8_t code) {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-// The control-key equivalents of the PC keyboard, codes 0 to 31. Character means "placed like
-// a character" (Ctrl-A, Ctrl-D, Ctrl-O, ...), shown as its PC glyph.
-constexpr KeyKind kControlCodes[32] = {
-    KeyKind::Beep,        // 0  Ctrl-2
-    KeyKind::Character,   // 1  Ctrl-A
-    KeyKind::CtrlLeft,    // 2  Ctrl-B
-    KeyKind::Break,       // 3  Ctrl-C
-    KeyKind::Character,   // 4  Ctrl-D
-    KeyKind::CtrlEnd,     // 5  Ctrl-E
-    KeyKind::CtrlRight,   // 6  Ctrl-F
-    KeyKind::Beep,        // 7  Ctrl-G
-    KeyKind::Backspace,   // 8  Ctrl-H
-    KeyKind::Tab,         // 9  Ctrl-I
-    KeyKind::CtrlEnter,   // 10 Ctrl-J
-    KeyKind::Home,        // 11 Ctrl-K
-    KeyKind::Beep,        // 12 Ctrl-L
-    KeyKind::Enter,       // 13 Ctrl-M
-    KeyKind::End,         // 14 Ctrl-N
-    KeyKind::Character,   // 15 Ctrl-O
-    KeyKind::Character,   // 16 Ctrl-P
-    KeyKind::Character,   // 17 Ctrl-Q
-    KeyKind::Ins,         // 18 Ctrl-R
-    KeyKind::Character,   // 19 Ctrl-S
-    KeyKind::CtrlT,       // 20 Ctrl-T
-    KeyKind::Esc,         // 21 Ctrl-U
-    KeyKind::Character,   // 22 Ctrl-V
-    KeyKind::Character,   // 23 Ctrl-W
-    KeyKind::Character,   // 24 Ctrl-X
-    KeyKind::Character,   // 25 Ctrl-Y
-    KeyKind::Character,   // 26 Ctrl-Z
-    KeyKind::Esc,         // 27 Esc, Ctrl-[
-    KeyKind::RightArrow,  // 28 Ctrl-backslash
-    KeyKind::LeftArrow,   // 29 Ctrl-]
-    KeyKind::Beep,        // 30 Ctrl-^
-    KeyKind::Beep,        // 31 Ctrl-_
-};
-
 // --- escape sequences: the keys of a terminal, by meaning ---------------------------------
 
 // The keys a terminal sends as escape sequences, whatever the form.
@@ -176,6 +139,17 @@ constexpr SequenceForm kSequenceForms[] = {
     {Introducer::Ss3, 0, 'M', TerminalKey::Enter, 0},
 };
 
+// The keypad in application mode: SS3 and a final byte for the character of each key.
+struct KeypadForm {
+  char finalByte;
+  char character;
+};
+constexpr KeypadForm kKeypadForms[] = {
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'X', '='},
+};
+
 // What a terminal key does in the editor, plain and with its modifiers. Alt is looked at
 // first, then Ctrl, then Shift.
 struct KeyMeaning {
@@ -286,12 +260,9 @@ int modifiersOf(int parameter) {
 
 }  // namespace
 
-Key keyForCode(std::uint8_t code) {
-  if (code < 32) {
-    const KeyKind kind = kControlCodes[code];
-    return kind == KeyKind::Character ? characterKey(code) : keyOf(kind);
-  }
-  return characterKey(code);
+std::optional<Key> KeyDecoder::elapsed(std::chrono::milliseconds quiet) {
+  if (!pending() || quiet < settings::kLoneEscapeWait) return std::nullopt;
+  return expire();
 }
 
 void KeyDecoder::reset() {
@@ -300,8 +271,6 @@ void KeyDecoder::reset() {
   ss3_ = false;
   discard_ = false;
   parameterLength_ = 0;
-  continuationsLeft_ = 0;
-  codePoint_ = 0;
 }
 
 std::optional<Key> KeyDecoder::expire() {
@@ -327,24 +296,8 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
     return keyOf(KeyKind::Backspace);
   }
   if (byte < 0x80 || !settings_.utf8) return keyForCode(byte);  // 127 unless it is VERASE
-  // The lead byte of a UTF-8 character; the ranges keep out overlong forms, surrogates and
-  // values beyond U+10FFFF.
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuationsLeft_ = 1;
-    codePoint_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuationsLeft_ = 2;
-    codePoint_ = byte & 0x0F;
-    if (byte == 0xE0) lowest_ = 0xA0;
-    if (byte == 0xED) highest_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuationsLeft_ = 3;
-    codePoint_ = byte & 0x07;
-    if (byte == 0xF0) lowest_ = 0x90;
-    if (byte == 0xF4) highest_ = 0x8F;
-  } else {
+  // The lead byte of a UTF-8 character.
+  if (utf8_.begin(byte) == Utf8Decoder::Step::Invalid) {
     return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte
   }
   state_ = State::Utf8;
@@ -352,16 +305,12 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
 }
 
 std::optional<Key> KeyDecoder::utf8Continuation(std::uint8_t byte) {
-  if (byte < lowest_ || byte > highest_) {
-    // Malformed: what came so far is dropped, and the byte begins afresh.
-    return ground(byte);
-  }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (--continuationsLeft_ > 0) return std::nullopt;
+  const Utf8Decoder::Step step = utf8_.next(byte);
+  // Malformed: what came so far is dropped, and the byte begins afresh.
+  if (step == Utf8Decoder::Step::Invalid) return ground(byte);
+  if (step == Utf8Decoder::Step::Pending) return std::nullopt;
   const bool alt = alt_;
-  const char32_t c = codePoint_;
+  const char32_t c = utf8_.codePoint();
   reset();
   if (alt) return keyOf(KeyKind::Ignored);  // Alt with an accented letter
   const int code = codeForUnicode(c);
@@ -384,11 +333,11 @@ std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
   int number = 0;
   const Introducer introducer = ss3 ? Introducer::Ss3 : Introducer::Csi;
 
-  if (ss3 && last >= 'j' && last <= 'y') {
-    // The keypad in application mode: * + , - . / and the digits.
-    return characterKey(static_cast<std::uint8_t>(last - 0x40));
+  if (ss3) {
+    for (const KeypadForm& form : kKeypadForms) {
+      if (form.finalByte == last) return characterKey(static_cast<std::uint8_t>(form.character));
+    }
   }
-  if (ss3 && last == 'X') return characterKey('=');
 
   if (!ss3 && (last == '^' || last == '$' || last == '@')) {
     // rxvt puts the modifier into the final byte of a ~ form.

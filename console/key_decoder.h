@@ -1,22 +1,20 @@
-// Bytes into keys. keyForCode gives the meaning of one PC character code, as redirected
-// input delivers it; KeyDecoder turns the bytes a terminal sends (escape sequences of xterm,
-// VT220, rxvt and the Linux console, UTF-8, the erase character) into the same keys. Both are
-// pure: no clock and no file descriptor. Reading the bytes and timing the wait after a lone
-// ESC belong to the terminal (terminal_console.cpp); what a key does belongs to the line
-// editor (line_editor.h).
+// Bytes into keys. RedirectedInputDecoder reads each byte as its PC character code
+// (keyForCode, key.h); KeyDecoder turns the bytes a terminal sends (escape sequences of xterm,
+// VT220, rxvt and the Linux console, UTF-8, the erase character) into the same keys, and
+// says how long to wait after a lone ESC. Both are pure: fed bytes and the time that passed,
+// no clock and no file descriptor. The loop that reads the bytes is key_reader.h; what a key
+// does belongs to the line editor (line_editor.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
+#include "console/code_page.h"
 #include "console/key.h"
+#include "console/settings.h"
 
 namespace kivron {
-
-/// The key that PC character code `code` stands for: the control-key equivalents of the line
-/// editor's keys (Ctrl-H Backspace, Ctrl-M Enter, Ctrl-C Break, ...), a beep for Ctrl-2 (0),
-/// Ctrl-G, Ctrl-L, Ctrl-^ and Ctrl-_, and a Character for every other code, 127 included.
-Key keyForCode(std::uint8_t code);
 
 /// Redirected input: each byte is one key, as keyForCode gives it, except for Unix text: a
 /// line feed also finishes the line, and a line feed right after a carriage return is
@@ -37,6 +35,10 @@ class RedirectedInputDecoder {
     if (afterCarriageReturn) return std::nullopt;
     return Key{KeyKind::Enter, 0};
   }
+  /// A byte never waits for another: no wait, nothing to expire.
+  std::optional<std::chrono::milliseconds> patience() const { return std::nullopt; }
+  std::optional<Key> elapsed(std::chrono::milliseconds) { return std::nullopt; }
+  std::optional<Key> expire() { return std::nullopt; }
 
   /// The input has ended: Enter when a byte has come since the last line end, so that a
   /// file whose last line lacks its line end still gives that answer; nothing otherwise, and
@@ -53,8 +55,9 @@ class RedirectedInputDecoder {
 };
 
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which
-/// feed gives back, or leaves a sequence pending. The caller waits about 100 ms for a further
-/// byte while pending() is true, and calls expire() when none came. ESC followed within that
+/// feed gives back, or leaves a sequence pending. While one is pending, patience() says how
+/// long to wait for a further byte (settings::kLoneEscapeWait), and elapsed() is told when
+/// none came. ESC followed within that
 /// time by a printable character is Alt with it; two ESC bytes together are Alt with Esc
 /// (ignored), or the Alt form of the sequence that follows them (rxvt, PuTTY).
 class KeyDecoder {
@@ -74,6 +77,17 @@ class KeyDecoder {
   /// No further byte came in time: a lone ESC is the Esc key, any other incomplete sequence
   /// is dropped as Ignored. Gives nothing when no sequence was pending.
   std::optional<Key> expire();
+  /// The input has ended: a terminal that goes away finishes no line, so nothing.
+  std::optional<Key> end() { return std::nullopt; }
+  /// How long to wait for a further byte before elapsed(): nothing (no limit) when no
+  /// sequence is pending.
+  std::optional<std::chrono::milliseconds> patience() const {
+    if (!pending()) return std::nullopt;
+    return settings::kLoneEscapeWait;
+  }
+  /// No byte came for `quiet`: once that is the whole lone-ESC wait, a pending sequence
+  /// expires (see expire()). Gives nothing while the wait is not over.
+  std::optional<Key> elapsed(std::chrono::milliseconds quiet);
 
   /// The longest parameter part of a sequence that is kept; a longer one is still consumed
   /// up to its final byte, and then ignored.
@@ -102,10 +116,7 @@ class KeyDecoder {
                           // with bytes that no key sends
   int parameterLength_ = 0;
   char parameters_[kMaxParameterBytes] = {};
-  char32_t codePoint_ = 0;       // UTF-8: the bits gathered so far
-  int continuationsLeft_ = 0;    // UTF-8: continuation bytes still to come
-  std::uint8_t lowest_ = 0x80;   // UTF-8: the range of the next continuation byte, which
-  std::uint8_t highest_ = 0xBF;  // excludes overlong forms, surrogates and values past 10FFFF
+  Utf8Decoder utf8_;  // the character being read, in State::Utf8
 };
 
 }  // namespace kivron

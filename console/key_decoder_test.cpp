@@ -306,6 +306,19 @@ TEST(KeyDecoder, ALoneEscNeedsTheWaitToRunOut) {
   EXPECT_EQ(decoder.feed('D'), kLeft);
 }
 
+TEST(KeyDecoder, TheWaitAfterALoneEscIsTheDecoders) {
+  KeyDecoder decoder({});
+  EXPECT_EQ(decoder.patience(), std::nullopt) << "nothing pending: wait for ever";
+  EXPECT_EQ(decoder.feed(0x1b), std::nullopt);
+  ASSERT_EQ(decoder.patience(), settings::kLoneEscapeWait);
+  // Part of the wait is not the whole of it.
+  EXPECT_EQ(decoder.elapsed(settings::kLoneEscapeWait / 2), std::nullopt);
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_EQ(decoder.elapsed(settings::kLoneEscapeWait), kEsc);
+  EXPECT_EQ(decoder.patience(), std::nullopt);
+  EXPECT_EQ(decoder.elapsed(settings::kLoneEscapeWait), std::nullopt);
+}
+
 TEST(KeyDecoder, AnIncompleteSequenceExpiresAsIgnored) {
   const char* const cases[] = {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b"};
   for (const char* bytes : cases) {

@@ -71,23 +71,12 @@ std::vector<Text> readTextFields(AnswerInput& in, std::string_view prompt, bool 
     if (!prompt.empty()) screen.writeText(prompt);
     if (showQuestionMark) screen.writeText("? ");
 
-    EditedLine edited;
-    if (screen.redirected()) {
-      // The line is edited on a page of its own, which the echo shows on the terminal; the
-      // finished line goes to standard output with the rest of the screen's text.
-      in.editPage.clearScreen();
-      edited = editLine(in.editPage, 1, 1, in.keys, in.echo);
-      if (edited.status == EditStatus::Break) throw BreakKey{};
-      screen.writeMasked(edited.line);
-      screen.endLine();
-    } else {
-      edited = editLine(in.editPage, screen.cursorRow(), screen.cursorColumn(), in.keys, in.echo);
-      // The line end goes below the row on which the cursor stood, which is not always the
-      // line's last row.
-      screen.placeCursor(edited.cursorRow, edited.cursorColumn);
-      if (edited.status == EditStatus::Break) throw BreakKey{};
-      screen.endLine();
-    }
+    const ScreenChannel::AnswerPlace place = screen.answerPlace();
+    const EditedLine edited = editLine(place.page, place.row, place.column, in.keys, in.echo);
+    const bool broken = edited.status == EditStatus::Break;
+    screen.answerFinished(edited.line, edited.cursorRow, edited.cursorColumn, broken);
+    if (broken) throw BreakKey{};
+    screen.endLine();
 
     SplitResult split = splitFields(edited.line, fieldCount);
     if (split.status == SplitStatus::Accepted) return std::move(split.fields);

@@ -36,13 +36,11 @@ struct SplitResult {
 /// commas, and the last one must end the line. An empty line is one empty field.
 SplitResult splitFields(std::string_view line, int fieldCount);
 
-/// Where an answer is typed. `editPage` is the screen's page on a terminal; when standard
-/// output is redirected it is a private page, the finished line is also written to the
-/// screen channel, and `echo` (null when there is no terminal to show it on) shows the line
-/// while it is edited.
+/// Where an answer is typed: the screen gives the page the line is edited on (its own page
+/// on a terminal, a private one when standard output is redirected); `echo` (null when there
+/// is nothing to show it on) shows the line elsewhere while it is edited.
 struct AnswerInput {
   ScreenChannel& screen;
-  TextPage& editPage;
   KeySource& keys;
   LineEcho* echo = nullptr;
 };

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "console/fatal_error.h"
-#include "console/scripted_keys.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/scripted_keys.h"
 
 namespace kivron {
 namespace {
@@ -88,9 +89,9 @@ class WatchedKeys final : public KeySource {
 struct Terminal {
   explicit Terminal(std::string_view typed) : keys(page, typed) {}
   TextPage page{80, 25};
-  ScreenChannel screen{page};
+  PageScreen screen{page};
   WatchedKeys keys;
-  AnswerInput input{screen, page, keys};
+  AnswerInput input{screen, keys};
 };
 
 constexpr std::string_view kDestinationPrompt = "Display output to (S)creen or (P)rinter: ";
@@ -216,11 +217,10 @@ TEST(LineInput, WithOutputRedirectedTheFinishedLineGoesToTheScreenChannel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSink out;
-    ScreenChannel screen(out);
-    TextPage privatePage(80, 25);
+    PlainScreen screen(out);
     ScriptedKeys keys(c.typed);
     CountingEcho echo;
-    AnswerInput input{screen, privatePage, keys, &echo};
+    AnswerInput input{screen, keys, &echo};
     const std::vector<Text> fields = readTextFields(input, kDestinationPrompt, false, 1);
     EXPECT_EQ(out.bytes(), c.output);
     EXPECT_EQ(echo.last, fields[0]);

@@ -50,43 +50,75 @@ void OutputChannel::endLine() {
 
 // --- screen -------------------------------------------------------------------------------
 
-ScreenChannel::ScreenChannel(TextPage& page) : OutputChannel(page.columns()), page_(&page) {}
-
-ScreenChannel::ScreenChannel(ByteSink& redirected, int lineWidth)
-    : OutputChannel(lineWidth), redirected_(&redirected) {}
-
-void ScreenChannel::clearScreen() {
-  position_ = 0;
-  cursorRow_ = 1;
-  if (page_) {
-    page_->clearScreen();
-    page_->setCursor(1, 1);
-    page_->flush();
-  }
-}
-
 void ScreenChannel::placeCursor(int row, int column) {
   cursorRow_ = row;
   position_ = std::clamp(column, 1, lineWidth() + 1) - 1;
 }
 
-void ScreenChannel::putCharacter(std::uint8_t code) {
+PageScreen::PageScreen(TextPage& page) : ScreenChannel(page.columns()), page_(page) {}
+
+void PageScreen::clearScreen() {
+  position_ = 0;
+  cursorRow_ = 1;
+  page_.clearScreen();
+  page_.setCursor(1, 1);
+  page_.flush();
+}
+
+ScreenChannel::AnswerPlace PageScreen::answerPlace() {
+  return AnswerPlace{page_, cursorRow(), cursorColumn()};
+}
+
+void PageScreen::answerFinished(std::string_view, int row, int column, bool) {
+  // The line end goes below the row on which the cursor stood, which is not always the
+  // line's last row.
+  placeCursor(row, column);
+}
+
+void PageScreen::putCharacter(std::uint8_t code) {
   // The wrap is pending after the last column: it happens only when a further character
   // comes, so a line of exactly lineWidth characters and a line end leave no empty line.
   if (position_ == lineWidth()) putLineEnd();
-  if (page_) {
-    page_->put(cursorRow_, position_ + 1, code);
-  } else {
-    pending_ += static_cast<char>(code);
-  }
+  page_.put(cursorRow_, position_ + 1, code);
   ++position_;
 }
 
-void ScreenChannel::putCharacters(std::string_view text) {
-  if (page_) {
-    OutputChannel::putCharacters(text);
-    return;
-  }
+void PageScreen::putLineEnd() {
+  position_ = 0;
+  cursorRow_ = page_.lineFeed(cursorRow_);
+}
+
+void PageScreen::deliver() {
+  page_.setCursor(cursorRow_, position_ + 1);
+  page_.flush();
+}
+
+PlainScreen::PlainScreen(ByteSink& out, int lineWidth)
+    : ScreenChannel(lineWidth),
+      out_(out),
+      answerPage_(settings::kDefaultColumns, settings::kDefaultRows) {}
+
+void PlainScreen::clearScreen() {
+  position_ = 0;
+  cursorRow_ = 1;
+}
+
+ScreenChannel::AnswerPlace PlainScreen::answerPlace() {
+  answerPage_.clearScreen();
+  return AnswerPlace{answerPage_, 1, 1};
+}
+
+void PlainScreen::answerFinished(std::string_view line, int, int, bool broken) {
+  if (!broken) writeMasked(line);
+}
+
+void PlainScreen::putCharacter(std::uint8_t code) {
+  if (position_ == lineWidth()) putLineEnd();
+  pending_ += static_cast<char>(code);
+  ++position_;
+}
+
+void PlainScreen::putCharacters(std::string_view text) {
   while (!text.empty()) {
     if (position_ == lineWidth()) putLineEnd();
     const std::size_t run = std::min<std::size_t>(text.size(), lineWidth() - position_);
@@ -96,11 +128,7 @@ void ScreenChannel::putCharacters(std::string_view text) {
   }
 }
 
-void ScreenChannel::putBlanks(int count) {
-  if (page_) {
-    OutputChannel::putBlanks(count);
-    return;
-  }
+void PlainScreen::putBlanks(int count) {
   while (count > 0) {
     if (position_ == lineWidth()) putLineEnd();
     const int run = std::min(count, lineWidth() - position_);
@@ -110,55 +138,34 @@ void ScreenChannel::putBlanks(int count) {
   }
 }
 
-void ScreenChannel::putLineEnd() {
+void PlainScreen::putLineEnd() {
   position_ = 0;
-  if (page_) {
-    if (cursorRow_ >= page_->windowRows()) {
-      cursorRow_ = page_->windowRows();
-      page_->scrollWindow();
-    } else {
-      ++cursorRow_;
-    }
-  } else {
-    pending_ += '\n';
-  }
+  pending_ += '\n';
 }
 
-void ScreenChannel::deliver() {
-  if (page_) {
-    page_->setCursor(cursorRow_, position_ + 1);
-    page_->flush();
-  } else if (!pending_.empty()) {
-    redirected_->write(pending_);
-    pending_.clear();
-  }
+void PlainScreen::deliver() {
+  if (pending_.empty()) return;
+  out_.write(pending_);
+  pending_.clear();
 }
 
-void writeTeletype(ScreenChannel& screen, std::string_view text) {
-  TextPage& page = *screen.page();
+void writeTeletype(PageScreen& screen, std::string_view text) {
+  TextPage& page = screen.page();
   int row = page.cursorRow();
   int column = page.cursorColumn();
   // The page shows a full line's cursor on its last column; the wrap is still pending.
   if (screen.cursorRow() == row && screen.cursorColumn() == page.columns() + 1) {
     column = page.columns() + 1;
   }
-  auto newLine = [&] {
-    if (row >= page.windowRows()) {
-      row = page.windowRows();
-      page.scrollWindow();
-    } else {
-      ++row;
-    }
-  };
   for (char c : text) {
     if (c == '\r') {
       column = 1;
     } else if (c == '\n') {
-      newLine();
+      row = page.lineFeed(row);
     } else {
       if (column > page.columns()) {
         column = 1;
-        newLine();
+        row = page.lineFeed(row);
       }
       page.put(row, column++, static_cast<std::uint8_t>(c));
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/byte_sink.h"
+#include "console/settings.h"
 #include "console/text_page.h"
 
 namespace kivron {
@@ -58,18 +59,14 @@ class OutputChannel {
   int lineWidth_;
 };
 
-/// The screen. On a terminal it writes on the TextPage; with standard output redirected it
-/// writes plain text with LF line ends to a ByteSink, under the same column rules.
-class ScreenChannel final : public OutputChannel {
+/// The screen: a PageScreen on a terminal, a PlainScreen when standard output is redirected,
+/// chosen when the console is built. Both keep the same column rules and the same cursor.
+class ScreenChannel : public OutputChannel {
  public:
-  explicit ScreenChannel(TextPage& page);
-  explicit ScreenChannel(ByteSink& redirected, int lineWidth = 80);
+  bool isPrinter() const final { return false; }
 
-  bool isPrinter() const override { return false; }
-  bool redirected() const { return page_ == nullptr; }
-
-  /// Blanks the screen; the cursor goes to row 1, column 1. Writes nothing when redirected.
-  void clearScreen();
+  /// Blanks the screen; the cursor goes to row 1, column 1.
+  virtual void clearScreen() = 0;
 
   int cursorRow() const { return cursorRow_; }
   /// 1 to lineWidth() + 1; lineWidth() + 1 means the next printable character starts a new
@@ -78,8 +75,55 @@ class ScreenChannel final : public OutputChannel {
   /// Puts the cursor where the line editor left it (column may be lineWidth() + 1).
   void placeCursor(int row, int column);
 
-  /// The page the screen writes on; null when standard output is redirected.
-  TextPage* page() const { return page_; }
+  /// Where an answer line is edited: a page and the place on it where the line starts.
+  struct AnswerPlace {
+    TextPage& page;
+    int row;
+    int column;
+  };
+  /// Gets the place for the next answer ready and gives it.
+  virtual AnswerPlace answerPlace() = 0;
+  /// The answer is finished with the editor's cursor at (row, column) of the answer page:
+  /// by Enter, or by the break key when `broken`. The line end that follows is the caller's.
+  virtual void answerFinished(std::string_view line, int row, int column, bool broken) = 0;
+
+ protected:
+  explicit ScreenChannel(int lineWidth) : OutputChannel(lineWidth) {}
+
+  int cursorRow_ = 1;
+};
+
+/// The screen on a terminal: the characters go on the TextPage, whose last window row
+/// scrolls; answers are edited on the same page, where the prompt left the cursor.
+class PageScreen final : public ScreenChannel {
+ public:
+  explicit PageScreen(TextPage& page);
+
+  void clearScreen() override;
+  AnswerPlace answerPlace() override;
+  void answerFinished(std::string_view line, int row, int column, bool broken) override;
+
+  /// The page the screen writes on.
+  TextPage& page() const { return page_; }
+
+ private:
+  void putCharacter(std::uint8_t code) override;
+  void putLineEnd() override;
+  void deliver() override;
+
+  TextPage& page_;
+};
+
+/// The screen with standard output redirected: plain text with LF line ends to a ByteSink,
+/// under the same column rules. Answers are edited on a page of their own (which an echo may
+/// show on the terminal), and the finished line is written with the rest of the text.
+class PlainScreen final : public ScreenChannel {
+ public:
+  explicit PlainScreen(ByteSink& out, int lineWidth = settings::kDefaultColumns);
+
+  void clearScreen() override;
+  AnswerPlace answerPlace() override;
+  void answerFinished(std::string_view line, int row, int column, bool broken) override;
 
  private:
   void putCharacter(std::uint8_t code) override;
@@ -88,10 +132,9 @@ class ScreenChannel final : public OutputChannel {
   void putBlanks(int count) override;
   void deliver() override;
 
-  TextPage* page_ = nullptr;
-  ByteSink* redirected_ = nullptr;
-  std::string pending_;  // redirected bytes of the current call
-  int cursorRow_ = 1;
+  ByteSink& out_;
+  std::string pending_;  // the bytes of the current call
+  TextPage answerPage_;
 };
 
 /// The printer: every byte is one write to the device, which opens on the first byte.
@@ -112,25 +155,10 @@ class PrinterChannel final : public OutputChannel {
 /// Writes a report text on the screen's page as a teletype does, past the channel's column
 /// rules: from the page's cursor, "\r" to the first column, "\n" to the next row (scrolling
 /// the text window at its last row), wrapping at once after the last column. The screen's
-/// cursor follows. The screen must not be redirected.
-void writeTeletype(ScreenChannel& screen, std::string_view text);
+/// cursor follows.
+void writeTeletype(PageScreen& screen, std::string_view text);
 
 /// `text` with every CR LF pair turned into a plain LF, for redirected standard output.
 std::string withPlainLineEnds(std::string_view text);
-
-/// A ByteSink that keeps every byte, for tests and for building output in memory.
-class RecordingSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override {
-    bytes_.append(bytes);
-    ++writes_;
-  }
-  const std::string& bytes() const { return bytes_; }
-  int writeCount() const { return writes_; }
-
- private:
-  std::string bytes_;
-  int writes_ = 0;
-};
 
 }  // namespace kivron

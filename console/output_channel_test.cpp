@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/recording_sink.h"
+
 namespace kivron {
 namespace {
 
@@ -94,7 +96,7 @@ TEST(OutputChannel, FittingAndTabulationOnBothChannels) {
   for (const LayoutCase& c : kLayoutCases) {
     SCOPED_TRACE(c.name);
     RecordingSink screenOut;
-    ScreenChannel screen(screenOut);
+    PlainScreen screen(screenOut);
     RecordingSink printerOut;
     PrinterChannel printer(printerOut);
     const std::string start(static_cast<std::size_t>(c.startPosition), 'x');
@@ -113,7 +115,7 @@ TEST(OutputChannel, FittingAndTabulationOnBothChannels) {
 
 TEST(OutputChannel, LongTextFillsTheLineAndContinues) {
   RecordingSink out;
-  ScreenChannel screen(out);
+  PlainScreen screen(out);
   screen.writeText(std::string(85, 'a'));
   EXPECT_EQ(out.bytes(), std::string(80, 'a') + "\n" + std::string(5, 'a'));
   EXPECT_EQ(screen.position(), 5);
@@ -140,7 +142,7 @@ TEST(PrinterChannel, ByteStreamWithWrapAndLineEnds) {
 class ScreenPageTest : public ::testing::Test {
  protected:
   TextPage page{80, 25};
-  ScreenChannel screen{page};
+  PageScreen screen{page};
   std::string row(int n) { return trimmed(page.rowText(n)); }
 };
 

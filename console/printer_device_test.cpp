@@ -485,35 +485,39 @@ TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingIsReportedByHowItEnded) {
 
 TEST_F(PrinterDeviceSpoolers, WhatTheSpoolerSaysIsPassedOnAfterTheRun) {
   // Written to the terminal while the program owns it, a spooler's message would land in
-  // the middle of the page; it is kept and passed on at the end, output and error in order.
+  // the middle of the page; it is kept and passed on when the printer goes away at the end
+  // of the run, output and error in order.
   const fs::path passedOn = path("passed-on");
-  PrinterDevice device("|cat >/dev/null; echo request id is 7; echo 'no such queue' >&2");
-  device.write("\f\r\n");
-  EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
   const int fd = open(passedOn.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  device.passOnSpoolerMessages(fd);
-  device.passOnSpoolerMessages(fd);  // once only
-  close(fd);
+  {
+    PrinterDevice device("|cat >/dev/null; echo request id is 7; echo 'no such queue' >&2",
+                         PrinterDevice::kReadyWait, fd);
+    device.write("\f\r\n");
+    EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
+    EXPECT_EQ(fileBytes(passedOn), "");  // not while the run goes on
+  }
   EXPECT_EQ(fileBytes(passedOn), "request id is 7\nno such queue\n");
 
   // A command the shell cannot find: its complaint too. The byte may meet the pipe already
   // closed, or be taken before the shell gives up; either way the printer is unavailable.
-  PrinterDevice missing("|/nonexistent/printer-command");
-  std::string outcome = outcomeOf([&] { missing.write("\f"); });
-  if (outcome == "none") outcome = outcomeOf([&] { missing.close(); });
-  EXPECT_EQ(outcome.rfind("Device unavailable at Printer", 0), 0u) << outcome;
-  missing.close();
   const fs::path complaint = path("complaint");
   const int second = open(complaint.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(second, 0);
-  missing.passOnSpoolerMessages(second);
-  close(second);
+  {
+    PrinterDevice missing("|/nonexistent/printer-command", PrinterDevice::kReadyWait, second);
+    std::string outcome = outcomeOf([&] { missing.write("\f"); });
+    if (outcome == "none") outcome = outcomeOf([&] { missing.close(); });
+    EXPECT_EQ(outcome.rfind("Device unavailable at Printer", 0), 0u) << outcome;
+    missing.close();
+  }
   EXPECT_NE(fileBytes(complaint).find("/nonexistent/printer-command"), std::string::npos);
 
   // Nothing opened, nothing to pass on.
-  PrinterDevice unused("|cat >/dev/null");
-  unused.passOnSpoolerMessages(-1);
+  { PrinterDevice unused("|cat >/dev/null", PrinterDevice::kReadyWait, fd); }
+  close(second);
+  close(fd);
+  EXPECT_EQ(fileBytes(passedOn), "request id is 7\nno such queue\n");
 }
 
 TEST_F(PrinterDeviceSpoolers, SpoolerDoesNotInheritTheIgnoredSigpipe) {

@@ -20,7 +20,7 @@ int finish(Console& console, ByteSink& printer, bool failed, int status) {
     printer.close();
   } catch (const FatalError&) {
   }
-  if (failed && !console.inputRedirected() && !console.outputRedirected()) {
+  if (failed && console.interactive()) {
     console.writeDirect("\r\nHit any key to return to system");
     console.pauseBeforeKeyWait();
     console.discardTypedKeys();

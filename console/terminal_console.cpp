@@ -1,25 +1,12 @@
-// The terminal and the process, at the edge of the program.
-//
-// Control sequences sent to a terminal (xterm, tmux, screen and the Linux console all take
-// them):
-//   ESC [ row ; col H     cursor position (CUP)
-//   ESC [ 2 J             erase the whole screen
-//   ESC [ 2 K             erase one row (with the cursor on it)
-//   ESC [ top ; bottom r  scroll region (DECSTBM): the text window, so that a line feed at
-//                         its last row scrolls it and leaves the label row alone
-//   ESC [ r               full-screen scroll region, at the end
-//   LF                    at the window's last row: scrolls the window up by one row
-//   ESC [ ? 25 l / h      hide / show the cursor
-//   ESC [ 3 SP q          blinking underline cursor (overwrite mode)
-//   ESC [ 1 SP q          blinking block cursor (insert mode)
-//   ESC [ 0 SP q          the terminal's default cursor shape, at the end
-//   ESC [ ? 2 c, ? 6 c,   the same three shapes on the Linux console, which has no DECSCUSR
-//   ESC [ ? 0 c
-//   ESC [ 0 m             default attributes, at the end
-//   BEL                   the beep
-//   ESC [ K               erase to the end of the row (the echo of an answer line on the
-//                         controlling terminal while standard output is redirected)
-//   ESC [ n C             cursor forward (the same echo)
+// The terminal and the process, at the edge of the program: the only file that touches
+// termios, ioctl, signals, poll and the raw reads and writes of the terminal. It owns the
+// state the signal handlers need to give the terminal back, the descriptors as byte source
+// and sink, and the wiring of the console. What is sent is built by the renderers
+// (page_renderer.h, echo_renderer.h); it sends, besides, at the hand-back:
+//   ESC [ r               full-screen scroll region
+//   ESC [ 0 SP q          the terminal's default cursor shape (ESC [ ? 0 c on the Linux console)
+//   ESC [ 0 m             default attributes
+//   ESC [ ? 25 h          the cursor shown
 
 #include "console/terminal_console.h"
 
@@ -40,9 +27,15 @@
 #include <cstring>
 #include <string>
 
-#include "console/code_page.h"
+#include "console/byte_source.h"
+#include "console/echo_renderer.h"
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
+#include "console/key_reader.h"
+#include "console/page_renderer.h"
+#include "console/settings.h"
+
+extern char** environ;
 
 namespace kivron {
 namespace {
@@ -57,7 +50,6 @@ struct TerminalRestoreState {
   termios rawSettings{};
   int screenFd = -1;  // the terminal the page is mirrored to, or -1
   bool linuxConsole = false;
-  int windowRows = 24;
   volatile sig_atomic_t cursorRow = 1;
   volatile sig_atomic_t cursorColumn = 1;
   volatile sig_atomic_t given = 0;    // 1 once the terminal has been given back
@@ -210,187 +202,48 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// How one PC code goes to the terminal: its Unicode glyph under a UTF-8 locale; otherwise
-// the byte itself, except control codes, which would act on the terminal instead of showing.
-struct GlyphEncoder {
-  bool utf8 = false;
-  void append(std::string& out, std::uint8_t code) const {
-    if (utf8) {
-      char bytes[4];
-      const int n = appendUtf8(unicodeForCode(code), bytes);
-      out.append(bytes, static_cast<std::size_t>(n));
-    } else if (code < 32 || (code >= 127 && code < 160)) {
-      out += '?';
-    } else {
-      out += static_cast<char>(code);
-    }
-  }
-};
-
-// --- the page on the terminal -------------------------------------------------------------
-
+// The page renderer with the terminal as its sink, noting for the signal handlers where the
+// cursor is to stand at the hand-back, and drawing the whole page again after a continue.
 class TerminalMirror final : public PageMirror {
  public:
-  TerminalMirror(int fd, GlyphEncoder encoder, const TextPage& page)
-      : fd_(fd), encoder_(encoder), page_(page) {}
+  TerminalMirror(ByteSink& out, const TextPage& page, PageRenderer::Options options)
+      : renderer_(out, page, options) {}
 
-  /// The first update: the text window as scroll region, the cursor hidden.
-  void start() {
-    out_ += "\x1b[1;";
-    out_ += std::to_string(page_.windowRows());
-    out_ += "r\x1b[?25l";
-    shown_ = CursorShape::Hidden;
-    row_ = column_ = -1;
-    send();
-  }
-
+  void start() { renderer_.start(); }
   void cellChanged(int row, int column, std::uint8_t code) override {
-    moveTo(row, column);
-    encoder_.append(out_, code);
-    // After the last column the terminal's wrap is pending; where the cursor then stands
-    // differs between terminals, so the next move is always explicit.
-    column_ = column == page_.columns() ? -1 : column + 1;
+    renderer_.cellChanged(row, column, code);
   }
-
-  void rowsScrolled(int, int lastRow) override {
-    moveTo(lastRow, 1);
-    out_ += '\n';
+  void rowsScrolled(int firstRow, int lastRow) override {
+    renderer_.rowsScrolled(firstRow, lastRow);
   }
-
-  void rowsCleared(int firstRow, int lastRow) override {
-    if (firstRow == 1 && lastRow == page_.rows()) {
-      out_ += "\x1b[2J";
-      return;
-    }
-    for (int row = firstRow; row <= lastRow; ++row) {
-      moveTo(row, 1);
-      out_ += "\x1b[2K";
-    }
-  }
-
-  void beep() override { out_ += '\a'; }
-
-  /// A report: its characters and line ends sent as they are, from (row, column) where the
-  /// page's cursor stood; the page itself has already taken the text. The cursor then stands
-  /// at (endRow, endColumn); a column past the edge leaves it unknown.
-  void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn) {
-    moveTo(row, column);
-    for (char c : text) {
-      if (c == '\r' || c == '\n') {
-        out_ += c;
-      } else {
-        encoder_.append(out_, static_cast<std::uint8_t>(c));
-      }
-    }
-    row_ = endRow;
-    column_ = endColumn > page_.columns() ? -1 : endColumn;
-    gTerminal.cursorRow = endRow;
-    gTerminal.cursorColumn = std::min(endColumn, page_.columns());
-    send();
-  }
-
+  void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
+  void beep() override { renderer_.beep(); }
   void flush(int row, int column, CursorShape shape) override {
     if (gTerminal.resumed) {
       gTerminal.resumed = 0;
-      redraw();
+      renderer_.redrawOnNextFlush();
     }
-    if (shape != CursorShape::Hidden) {
-      moveTo(row, column);
-      if (shape != lastShape_) {
-        out_ += shapeSequence(shape);
-        lastShape_ = shape;
-      }
-    }
-    const bool wasShown = shown_ != CursorShape::Hidden;
-    const bool show = shape != CursorShape::Hidden;
-    // A redraw that moves the cursor about is done with the cursor hidden, so that it is not
-    // seen wandering; a plain echo needs no hiding.
-    if (wasShown && show && moves_ > 1) {
-      out_.insert(0, "\x1b[?25l");
-      out_ += "\x1b[?25h";
-    } else if (wasShown && !show) {
-      out_ += "\x1b[?25l";
-    } else if (!wasShown && show) {
-      out_ += "\x1b[?25h";
-    }
-    shown_ = shape;
-    // Where the cursor is to stand when the terminal is given back: where the last output
-    // left it, not where drawing happened to leave the terminal's own cursor.
-    gTerminal.cursorRow = row;
-    gTerminal.cursorColumn = column;
-    send();
+    renderer_.flush(row, column, shape);
+    noteHandBack();
+  }
+  void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn) {
+    renderer_.writeThrough(row, column, text, endRow, endColumn);
+    noteHandBack();
   }
 
  private:
-  std::string shapeSequence(CursorShape shape) const {
-    if (gTerminal.linuxConsole) return shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
-    return shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+  void noteHandBack() {
+    gTerminal.cursorRow = renderer_.handBackRow();
+    gTerminal.cursorColumn = renderer_.handBackColumn();
   }
 
-  // Moves the terminal's cursor with the shortest sequence: a backspace or a relative move
-  // along the row it is known to stand on, else an absolute position. Only the absolute
-  // jumps count as the cursor wandering about.
-  void moveTo(int row, int column) {
-    if (row == row_ && column == column_) return;
-    if (row == row_ && column_ > 0) {
-      const int step = column - column_;
-      if (step == -1) {
-        out_ += '\b';
-      } else {
-        out_ += "\x1b[";
-        if (step < -1 || step > 1) out_ += std::to_string(step < 0 ? -step : step);
-        out_ += step < 0 ? 'D' : 'C';
-      }
-    } else {
-      out_ += "\x1b[";
-      out_ += std::to_string(row);
-      out_ += ';';
-      out_ += std::to_string(column);
-      out_ += 'H';
-      ++moves_;
-    }
-    row_ = row;
-    column_ = column;
-  }
-
-  // After the process was stopped and continued the terminal may show anything: write the
-  // whole page again.
-  void redraw() {
-    out_ += "\x1b[1;";
-    out_ += std::to_string(page_.windowRows());
-    out_ += "r\x1b[2J";
-    row_ = column_ = -1;
-    for (int row = 1; row <= page_.rows(); ++row) {
-      for (int column = 1; column <= page_.columns(); ++column) {
-        const std::uint8_t code = page_.cell(row, column);
-        if (code != ' ') cellChanged(row, column, code);
-      }
-    }
-    shown_ = CursorShape::Underline;  // force the visibility to be sent again
-    lastShape_ = CursorShape::Hidden;
-  }
-
-  void send() {
-    if (!out_.empty()) writeAll(fd_, out_);
-    out_.clear();
-    moves_ = 0;
-  }
-
-  int fd_;
-  GlyphEncoder encoder_;
-  const TextPage& page_;
-  std::string out_;
-  int row_ = -1;  // where the terminal's cursor stands; -1: not known
-  int column_ = -1;
-  int moves_ = 0;
-  CursorShape shown_ = CursorShape::Hidden;
-  CursorShape lastShape_ = CursorShape::Hidden;
+  PageRenderer renderer_;
 };
 
 // Redirected standard output is gathered and sent in large writes: before the program waits
 // for input, before a report, at the end, and whenever the buffer is full.
 struct GatheredOutput {
-  char bytes[8192];
+  char bytes[settings::kOutputBufferBytes];
   std::size_t length = 0;
 };
 GatheredOutput gOutput;
@@ -416,35 +269,30 @@ void gatherStandardOutput(std::string_view bytes) {
 
 // --- keys ---------------------------------------------------------------------------------
 
-class InputBytes {
+// Standard input as a byte source, read in large pieces; a wait interrupted by SIGCONT draws
+// the page again.
+class DescriptorSource final : public ByteSource {
  public:
-  explicit InputBytes(int fd) : fd_(fd) {}
+  explicit DescriptorSource(int fd) : fd_(fd) {}
 
   /// The page to show again when the process is continued after a stop while it waits.
   void redrawOnResume(TextPage* page) { redrawPage_ = page; }
 
-  /// Waits at most `timeoutMs` (-1: for ever) for a byte. False at the end of the input or on
-  /// a timeout; `ended` tells which.
-  bool next(std::uint8_t& byte, int timeoutMs, bool& ended) {
-    ended = false;
+  ByteRead next(std::optional<std::chrono::milliseconds> timeout) override {
     if (start_ == end_) {
-      if (timeoutMs >= 0 && !waitReadable(timeoutMs)) return false;
-      if (!fill()) {
-        ended = true;
-        return false;
+      if (timeout && !waitReadable(static_cast<int>(timeout->count()))) {
+        return ByteRead{ByteRead::Kind::Timeout};
       }
+      if (!fill()) return ByteRead{ByteRead::Kind::End};
     }
-    byte = buffer_[start_++];
-    return true;
+    return ByteRead{ByteRead::Kind::Byte, buffer_[start_++]};
   }
 
-  bool buffered() const { return start_ != end_; }
+  /// A file or pipe at its end polls as readable, yet holds no key: that is found out by
+  /// reading.
+  bool readyNow() override { return start_ != end_ || (waitReadable(0) && fill()); }
 
-  /// Whether a byte can be had without waiting. A file or pipe at its end polls as readable,
-  /// yet holds no key: that is found out by reading.
-  bool readableNow() { return buffered() || (waitReadable(0) && fill()); }
-
-  void discard() {
+  void discard() override {
     start_ = end_ = 0;
     if (::isatty(fd_)) ::tcflush(fd_, TCIFLUSH);
   }
@@ -490,159 +338,33 @@ class InputBytes {
 
   int fd_;
   TextPage* redrawPage_ = nullptr;
-  std::uint8_t buffer_[4096];
+  std::uint8_t buffer_[settings::kInputBufferBytes];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
 };
 
-[[noreturn]] void inputPastEnd() {
-  raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
-}
+// --- the descriptors as byte sinks -------------------------------------------------------
 
-// Keys typed at the terminal: escape sequences and UTF-8 decoded by meaning.
-class TerminalKeys final : public KeySource {
+// The terminal on standard output: a write that fails ends the process as any failed write
+// to standard output does.
+class TerminalSink final : public ByteSink {
  public:
-  TerminalKeys(int fd, KeyDecoder decoder, TextPage* page) : input_(fd), decoder_(decoder) {
-    input_.redrawOnResume(page);
-  }
-
-  Key waitKey() override {
-    for (;;) {
-      std::uint8_t byte = 0;
-      bool ended = false;
-      // A lone ESC is the Esc key only when nothing follows it for a while: terminals send a
-      // sequence in one write, but a slow link can split it.
-      const int timeout = decoder_.pending() ? kEscapeWaitMs : -1;
-      if (input_.next(byte, timeout, ended)) {
-        if (auto key = decoder_.feed(byte)) return *key;
-        continue;
-      }
-      if (ended) inputPastEnd();
-      if (auto key = decoder_.expire()) return *key;
-    }
-  }
-
-  bool keyWaiting() override { return input_.readableNow(); }
-
-  void discard() {
-    input_.discard();
-    decoder_.expire();
-  }
+  explicit TerminalSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override { writeAll(fd_, bytes); }
 
  private:
-  static constexpr int kEscapeWaitMs = 100;
-  InputBytes input_;
-  KeyDecoder decoder_;
-};
-
-// Redirected input: each byte is one key, with the line ends of Unix text.
-class RedirectedKeys final : public KeySource {
- public:
-  explicit RedirectedKeys(int fd) : input_(fd) {}
-
-  Key waitKey() override {
-    for (;;) {
-      std::uint8_t byte = 0;
-      bool ended = false;
-      if (!input_.next(byte, -1, ended)) {
-        if (auto key = decoder_.end()) return *key;
-        inputPastEnd();
-      }
-      if (auto key = decoder_.feed(byte)) return *key;
-    }
-  }
-
-  bool keyWaiting() override { return input_.readableNow(); }
-
-  void discard() { input_.discard(); }
-
- private:
-  InputBytes input_;
-  RedirectedInputDecoder decoder_;
-};
-
-// --- the answer line on the controlling terminal, while standard output is redirected -----
-
-class TerminalEcho final : public LineEcho {
- public:
-  TerminalEcho(int fd, GlyphEncoder encoder, int columns)
-      : fd_(fd), encoder_(encoder), room_(std::max(columns, 2) - 1) {}
-
-  // One row: the part of the line around the cursor, at most one column short of the row, so
-  // the terminal's own wrap never comes into play. Only what changed since the last showing
-  // is written again.
-  void show(std::string_view line, int cursor) override {
-    // The shown part stays put while the cursor is inside it, and jumps by half a row when
-    // the cursor leaves it, so that typing on past the edge does not redraw the row each time.
-    int start = shownValid_ ? shownStart_ : 0;
-    if (cursor < start || cursor - start >= room_) start = std::max(0, cursor - room_ / 2);
-    const std::string_view visible = line.substr(
-        static_cast<std::size_t>(start),
-        static_cast<std::size_t>(std::min<int>(room_, static_cast<int>(line.size()) - start)));
-    std::string out;
-    std::size_t first = 0;
-    const bool redraw = !shownValid_ || start != shownStart_;
-    if (!redraw) {
-      while (first < visible.size() && first < shown_.size() && visible[first] == shown_[first]) {
-        ++first;
-      }
-    } else {
-      out += '\r';
-      column_ = 0;
-      shown_.clear();
-    }
-    if (redraw || first < visible.size() || first < shown_.size()) {
-      // A change that keeps the length ends at its last changed character; any other runs
-      // to the end of the line.
-      std::size_t last = visible.size();
-      if (!redraw && visible.size() == shown_.size()) {
-        while (last > first && visible[last - 1] == shown_[last - 1]) --last;
-      }
-      moveTo(out, static_cast<int>(first));
-      for (std::size_t i = first; i < last; ++i) {
-        encoder_.append(out, static_cast<std::uint8_t>(visible[i]));
-      }
-      column_ = static_cast<int>(last);
-      if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
-    }
-    moveTo(out, cursor - start);
-    shown_.assign(visible);
-    shownStart_ = start;
-    shownValid_ = true;
-    if (!out.empty()) writeAllRaw(fd_, out.data(), out.size());
-  }
-
-  void finish() override {
-    writeAllRaw(fd_, "\r\n", 2);
-    shownValid_ = false;
-  }
-
-  void beep() override { writeAllRaw(fd_, "\a", 1); }
-
- private:
-  // Along the row the echo stands on, from where the cursor is known to stand.
-  void moveTo(std::string& out, int column) {
-    const int step = column - column_;
-    if (step == 0) return;
-    if (column == 0) {
-      out += '\r';
-    } else if (step == -1) {
-      out += '\b';
-    } else {
-      out += "\x1b[";
-      if (step < -1 || step > 1) out += std::to_string(step < 0 ? -step : step);
-      out += step < 0 ? 'D' : 'C';
-    }
-    column_ = column;
-  }
-
   int fd_;
-  GlyphEncoder encoder_;
-  int room_;
-  std::string shown_;  // the codes on the row since the last showing
-  int shownStart_ = 0;
-  bool shownValid_ = false;
-  int column_ = 0;  // where the terminal's cursor stands on the row
+};
+
+// The controlling terminal beside redirected output: the echo is a courtesy, and a terminal
+// that takes no more is not a failure of the run.
+class EchoSink final : public ByteSink {
+ public:
+  explicit EchoSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override { writeAllRaw(fd_, bytes.data(), bytes.size()); }
+
+ private:
+  int fd_;
 };
 
 class StandardOutputSink final : public ByteSink {
@@ -663,27 +385,28 @@ class RealConsole final : public Console {
   RealConsole() {
     const bool inputTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
-    inputRedirected_ = !inputTerminal;
-    outputRedirected_ = !outputTerminal;
 
-    int columns = 80;
-    int rows = 25;
+    int columns = settings::kDefaultColumns;
+    int rows = settings::kDefaultRows;
     winsize size{};
     if (outputTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
         size.ws_row > 0) {
-      columns = std::min<int>(size.ws_col, 1000);
-      rows = std::clamp<int>(size.ws_row, 2, 1000);
+      columns = std::min<int>(size.ws_col, settings::kMaxTerminalColumns);
+      rows = std::clamp<int>(size.ws_row, 2, settings::kMaxTerminalRows);
     }
 
     // The controlling terminal shows the answer line while standard output is redirected.
     int echoFd = -1;
-    if (outputRedirected_) {
-      echoFd = inputTerminal ? STDIN_FILENO : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (!outputTerminal) {
+      echoFd = inputTerminal
+                   ? STDIN_FILENO
+                   : ::open(settings::kControllingTerminalPath, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
     GlyphEncoder encoder;
     if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
     const char* term = std::getenv("TERM");
-    gTerminal.linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+    const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+    gTerminal.linuxConsole = linuxConsole;
 
     if (inputTerminal && ::tcgetattr(STDIN_FILENO, &gTerminal.savedSettings) == 0) {
       termios raw = gTerminal.savedSettings;
@@ -702,47 +425,45 @@ class RealConsole final : public Console {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
     }
 
-    page_ = std::make_unique<TextPage>(outputTerminal ? columns : 80, outputTerminal ? rows : 25);
     if (outputTerminal) {
+      page_ = std::make_unique<TextPage>(columns, rows);
       gTerminal.screenFd = STDOUT_FILENO;
-      gTerminal.windowRows = page_->windowRows();
-      mirror_ = std::make_unique<TerminalMirror>(STDOUT_FILENO, encoder, *page_);
+      mirror_ = std::make_unique<TerminalMirror>(terminal_, *page_,
+                                                 PageRenderer::Options{encoder, linuxConsole});
       page_->setMirror(mirror_.get());
       mirror_->start();
-      screen_ = std::make_unique<ScreenChannel>(*page_);
+      auto screen = std::make_unique<PageScreen>(*page_);
+      pageScreen_ = screen.get();
+      screen_ = std::move(screen);
     } else {
-      screen_ = std::make_unique<ScreenChannel>(standardOutput_);
+      screen_ = std::make_unique<PlainScreen>(standardOutput_);
       if (echoFd >= 0) {
-        echo_ = std::make_unique<TerminalEcho>(echoFd, encoder, ttyColumns(echoFd));
+        echoSink_ = std::make_unique<EchoSink>(echoFd);
+        echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
       }
     }
 
     if (inputTerminal) {
-      KeyDecoder::Settings settings;
-      settings.utf8 = encoder.utf8;
-      settings.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
-      auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, KeyDecoder(settings),
-                                                 outputTerminal ? page_.get() : nullptr);
-      terminalKeys_ = keys.get();
-      keys_ = std::move(keys);
+      input_.redrawOnResume(page_.get());
+      KeyDecoder::Settings decoding;
+      decoding.utf8 = encoder.utf8;
+      decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
+      keys_ = std::make_unique<KeyReader<KeyDecoder>>(input_, KeyDecoder(decoding));
     } else {
-      auto keys = std::make_unique<RedirectedKeys>(STDIN_FILENO);
-      redirectedKeys_ = keys.get();
-      keys_ = std::move(keys);
+      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(input_, RedirectedInputDecoder{});
     }
+    interactive_ = inputTerminal && outputTerminal;
   }
 
   ~RealConsole() override { restore(); }
 
-  bool inputRedirected() const override { return inputRedirected_; }
-  bool outputRedirected() const override { return outputRedirected_; }
+  bool interactive() const override { return interactive_; }
   ScreenChannel& screen() override { return *screen_; }
-  TextPage& editPage() override { return *page_; }
   KeySource& keys() override { return *keys_; }
   LineEcho* echo() override { return echo_.get(); }
 
   void writeDirect(std::string_view text) override {
-    if (outputRedirected_) {
+    if (!pageScreen_) {
       flushStandardOutput();
       writeAll(STDOUT_FILENO, withPlainLineEnds(text));
       return;
@@ -752,23 +473,21 @@ class RealConsole final : public Console {
     const int row = page_->cursorRow();
     const int column = page_->cursorColumn();
     page_->setMirror(nullptr);
-    writeTeletype(*screen_, text);
+    writeTeletype(*pageScreen_, text);
     page_->setMirror(mirror_.get());
-    mirror_->writeThrough(row, column, text, screen_->cursorRow(), screen_->cursorColumn());
+    mirror_->writeThrough(row, column, text, pageScreen_->cursorRow(), pageScreen_->cursorColumn());
   }
 
-  void discardTypedKeys() override {
-    if (terminalKeys_) terminalKeys_->discard();
-    if (redirectedKeys_) redirectedKeys_->discard();
-  }
+  void discardTypedKeys() override { keys_->discard(); }
 
   void pauseBeforeKeyWait() override {
-    timespec pause{0, 200'000'000};
+    timespec pause{0, std::chrono::nanoseconds(settings::kPauseBeforeKeyWait).count()};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
 
   void waitAnyKey() override {
+    if (!page_) return;  // no terminal to wait at
     // A visible cursor, so that the wait does not look like a hung program.
     page_->setCursorShape(CursorShape::Underline);
     page_->flush();
@@ -789,19 +508,20 @@ class RealConsole final : public Console {
   static int ttyColumns(int fd) {
     winsize size{};
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+    return settings::kDefaultColumns;
   }
 
-  bool inputRedirected_ = false;
-  bool outputRedirected_ = false;
+  bool interactive_ = false;
   StandardOutputSink standardOutput_;
+  TerminalSink terminal_{STDOUT_FILENO};
+  std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
   std::unique_ptr<TerminalMirror> mirror_;
   std::unique_ptr<ScreenChannel> screen_;
+  PageScreen* pageScreen_ = nullptr;  // the screen, when it is the terminal's page
   std::unique_ptr<LineEcho> echo_;
+  DescriptorSource input_{STDIN_FILENO};
   std::unique_ptr<KeySource> keys_;
-  TerminalKeys* terminalKeys_ = nullptr;
-  RedirectedKeys* redirectedKeys_ = nullptr;
 };
 
 }  // namespace
@@ -812,6 +532,10 @@ std::unique_ptr<Console> openTerminalConsole() {
 
 void writeStandardOutput(std::string_view bytes) {
   writeAll(STDOUT_FILENO, bytes);
+}
+
+const char* const* processEnvironment() {
+  return environ;
 }
 
 }  // namespace kivron

@@ -1,7 +1,7 @@
 // The real console: the terminal on standard input and output, or the files and pipes they
-// are redirected to. This file and terminal_console.cpp are the only places that touch
-// termios, ioctl, isatty, signals and escape sequences; the rest of the program sees the
-// Console interface.
+// are redirected to. This file and terminal_console.cpp are the platform: the only places
+// that touch termios, ioctl, isatty, signals, poll and the terminal's raw reads and writes;
+// the rest of the program sees the Console interface.
 #pragma once
 
 #include <memory>
@@ -21,5 +21,8 @@ std::unique_ptr<Console> openTerminalConsole();
 /// terminal is given back, a one-line message naming the error goes to standard error and
 /// the exit status is 1.
 void writeStandardOutput(std::string_view bytes);
+
+/// The environment this process was started with (searched for the start-up entry).
+const char* const* processEnvironment();
 
 }  // namespace kivron

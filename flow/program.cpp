@@ -1,7 +1,5 @@
 #include "flow/program.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -9,8 +7,6 @@
 #include "console/run_end.h"
 #include "console/terminal_console.h"
 #include "flow/program_driver.h"
-
-extern char** environ;
 
 namespace kivron {
 namespace {
@@ -50,9 +46,7 @@ int runProgram(int argc, char** argv) {
   }
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  const int status = runDialogue(*console, printer, environ);
-  printer.passOnSpoolerMessages(STDERR_FILENO);
-  return status;
+  return runDialogue(*console, printer, processEnvironment());
 }
 
 }  // namespace kivron

@@ -74,7 +74,7 @@ void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
 
 int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment) {
   PrinterChannel printer(printerDevice);
-  AnswerInput input{console.screen(), console.editPage(), console.keys(), console.echo()};
+  AnswerInput input{console.screen(), console.keys(), console.echo()};
   checkStartUp(console, environment);
   try {
     ScreenChannel& screen = console.screen();

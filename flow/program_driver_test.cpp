@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
 #include "console/run_end.h"
-#include "console/scripted_keys.h"
+#include "tests/support/memory_console.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/scripted_keys.h"
 
 namespace kivron {
 namespace {

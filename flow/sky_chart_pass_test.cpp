@@ -11,6 +11,7 @@
 #include "flow/program_driver.h"
 #include "geometry/look_angles.h"
 #include "listing/number_rendering.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 namespace {
@@ -28,7 +29,7 @@ SiteLocation siteAt(std::string_view latitudeText, std::string_view longitudeTex
 // The rows the listing writes for the site, each cut to its label and its azimuth field.
 std::vector<std::string> listingRows(SiteLocation site) {
   RecordingSink sink;
-  ScreenChannel screen(sink);
+  PlainScreen screen(sink);
   walkCatalogue(screen, site);
   std::vector<std::string> rows;
   std::istringstream lines(sink.bytes());

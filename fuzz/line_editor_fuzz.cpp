@@ -1,10 +1,10 @@
-// Fuzz target: terminal bytes through the key decoder into the line editor on a text page.
-// The input chooses the page (8 to 132 columns, 2 to 50 rows), the decoder's settings, where
-// each edit starts, when the wait after a byte runs out (expire) and whether a further key is
-// waiting; the bytes themselves are the keys typed. After every key it checks:
-//  - the decoder: a byte either completes a key or leaves a sequence pending; expire gives a
-//    key exactly when one was pending; a plain byte below 128 met outside a sequence is the
-//    key keyForCode gives it; a Character key has a code from 1 to 255;
+// Fuzz target: terminal bytes through the program's key reader and decoder into the line
+// editor on a text page. The input chooses the page (8 to 132 columns, 2 to 50 rows), the
+// decoder's settings, where each edit starts, where the typist pauses for longer than the
+// lone-ESC wait and whether a further key is waiting; the bytes themselves are the keys
+// typed. After every key it checks:
+//  - the keys: a Character key has a code from 1 to 255, and the input ends only as "Input
+//    past end of file";
 //  - the editor: the line holds at most 255 characters and the cursor stands within it; a
 //    typed-ahead character is held back without a change to the page, and a group is placed
 //    whole in the current mode or refused whole with one beep; each handled key flushes the
@@ -25,24 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "console/fatal_error.h"
 #include "console/key_decoder.h"
+#include "console/key_reader.h"
 #include "console/line_editor.h"
 #include "console/text_page.h"
+#include "tests/support/fuzz_check.h"
+#include "tests/support/memory_bytes.h"
 
 namespace kivron {
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "line_editor_fuzz: %s\n", what);
-  std::abort();
-}
-
-#define CHECK(condition)                           \
-  do {                                             \
-    if (!(condition)) fail("broken: " #condition); \
-  } while (false)
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 // What the text window shows before the first edit: letters that differ from row to row and
 // from column to column, so that a cell drawn by mistake or a row moved wrongly shows.
@@ -208,7 +200,9 @@ class EditSession final : public PageMirror {
     ++scrolls_;
   }
 
-  void rowsCleared(int, int) override { fail("the line editor cleared rows"); }
+  void rowsCleared(int, int) override {
+    fuzzFinding("the line editor cleared rows", __FILE__, __LINE__);
+  }
   void beep() override {}
 
   void flush(int row, int column, CursorShape shape) override {
@@ -406,7 +400,6 @@ void run(const std::uint8_t* data, std::size_t size) {
   KeyDecoder::Settings settings;
   settings.utf8 = in.ConsumeBool();
   settings.eraseCharacter = in.ConsumeIntegral<std::uint8_t>();
-  KeyDecoder decoder(settings);
 
   EditSession session(columns, rows);
   auto begin = [&] {
@@ -424,7 +417,10 @@ void run(const std::uint8_t* data, std::size_t size) {
     if (wasEnded) begin();
   };
 
-  std::uint8_t control = 0;  // two bits for each byte typed
+  // The typed bytes and the pauses between them, two bits for each byte: a pause longer than
+  // any wait before it, and a pause after it (no further key waiting).
+  MemoryBytes typed;
+  std::uint8_t control = 0;
   int controlLeft = 0;
   while (in.remaining_bytes() > 0) {
     if (controlLeft == 0) {
@@ -437,27 +433,24 @@ void run(const std::uint8_t* data, std::size_t size) {
     --controlLeft;
     std::uint8_t byte = 0;
     if (in.ConsumeData(&byte, 1) != 1) break;
-
-    if (timedOut) {
-      const bool wasPending = decoder.pending();
-      const std::optional<Key> key = decoder.expire();
-      CHECK(key.has_value() == wasPending);
-      CHECK(!decoder.pending());
-      if (key) deliver(*key, moreWaiting);
-    }
-    const bool inSequence = decoder.pending();
-    const std::optional<Key> key = decoder.feed(byte);
-    if (!key) {
-      CHECK(decoder.pending());
-      continue;
-    }
-    if (!inSequence && byte < 0x80 && byte != kEsc && byte != settings.eraseCharacter) {
-      CHECK(*key == keyForCode(byte));
-    }
-    deliver(*key, moreWaiting);
+    if (timedOut) typed.longPause();
+    typed.add(byte);
+    if (!moreWaiting) typed.shortPause();
   }
   // The input has ended: the wait after its last byte runs out.
-  if (const std::optional<Key> key = decoder.expire()) deliver(*key, false);
+  typed.longPause();
+
+  KeyReader<KeyDecoder> keys(typed, KeyDecoder(settings));
+  for (;;) {
+    Key key;
+    try {
+      key = keys.waitKey();
+    } catch (const FatalError& error) {
+      CHECK(error.number == ErrorNumber::InputPastEndOfFile);
+      break;
+    }
+    deliver(key, keys.keyWaiting());
+  }
   session.checkWholePage();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 
@@ -22,10 +23,10 @@ class MemoryConsole final : public Console {
   MemoryConsole(KeySource& keys, Options options);
   explicit MemoryConsole(KeySource& keys) : MemoryConsole(keys, Options{}) {}
 
-  bool inputRedirected() const override { return options_.inputRedirected; }
-  bool outputRedirected() const override { return options_.outputRedirected; }
+  bool interactive() const override {
+    return !options_.inputRedirected && !options_.outputRedirected;
+  }
   ScreenChannel& screen() override { return *screen_; }
-  TextPage& editPage() override { return page_; }
   KeySource& keys() override { return keys_; }
   LineEcho* echo() override { return nullptr; }
 
@@ -35,7 +36,7 @@ class MemoryConsole final : public Console {
   void waitAnyKey() override { ++keyWaits_; }
   void restore() override { ++restores_; }
 
-  /// The page: the screen, or the private edit page when output is redirected.
+  /// The screen's page (blank when output is redirected).
   const TextPage& page() const { return page_; }
   /// Row `row` of the page with its trailing blanks removed.
   std::string row(int row) const;
@@ -53,6 +54,7 @@ class MemoryConsole final : public Console {
   TextPage page_;
   RecordingSink output_;
   std::unique_ptr<ScreenChannel> screen_;
+  PageScreen* pageScreen_ = nullptr;  // the screen, unless output is redirected
   std::string direct_;
   int keyWaits_ = 0;
   int restores_ = 0;

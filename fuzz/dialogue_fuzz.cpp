@@ -1,4 +1,4 @@
-// Fuzz target: whole runs of the program (runDialogue) for arbitrary answers, with a
+// Fuzz target: whole dialogues of the program (runDialogue) for arbitrary answers, with a
 // recording printer. The input is cut at its first four NUL bytes into the answers to the
 // destination, place, latitude and longitude questions, each finished with a carriage
 // return; whatever follows the fourth NUL is typed as it is (a NUL there is Ctrl-2, a key
@@ -21,52 +21,20 @@
 
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
-#include "console/memory_console.h"
+#include "console/key_reader.h"
 #include "console/output_channel.h"
 #include "console/run_end.h"
 #include "flow/program_driver.h"
+#include "tests/support/fuzz_check.h"
+#include "tests/support/memory_bytes.h"
+#include "tests/support/memory_console.h"
+#include "tests/support/recording_sink.h"
 
 namespace kivron {
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "listing_fuzz: %s\n", what);
-  std::abort();
-}
-
-#define CHECK(condition)                           \
-  do {                                             \
-    if (!(condition)) fail("broken: " #condition); \
-  } while (false)
-
 constexpr std::string_view kTitle = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
 constexpr int kLineWidth = 80;
-
-// Bytes as redirected standard input delivers them: one key each, an LF finishing a line as
-// Enter does, an LF right after a CR skipped. A file is always ready to be read, so a further
-// key is always waiting; past the last byte, the input has ended, which finishes a last line
-// that lacks its line end.
-class RedirectedBytes final : public KeySource {
- public:
-  explicit RedirectedBytes(std::string_view bytes) : bytes_(bytes) {}
-
-  Key waitKey() override {
-    for (;;) {
-      if (next_ >= bytes_.size()) {
-        if (auto key = decoder_.end()) return *key;
-        raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
-      }
-      const std::uint8_t byte = static_cast<std::uint8_t>(bytes_[next_++]);
-      if (auto key = decoder_.feed(byte)) return *key;
-    }
-  }
-  bool keyWaiting() override { return true; }
-
- private:
-  std::string_view bytes_;
-  std::size_t next_ = 0;
-  RedirectedInputDecoder decoder_;
-};
 
 // The typed bytes: four answers cut at NUL and finished with CR, then the rest as it is.
 std::string typedBytes(std::string_view input) {
@@ -113,7 +81,9 @@ void checkEnd(const MemoryConsole& console, const RecordingSink& printer, int st
 }
 
 void runRedirected(std::string_view typed) {
-  RedirectedBytes keys(typed);
+  // Redirected input: each byte one key, a file always ready to be read.
+  MemoryBytes bytes(typed);
+  KeyReader<RedirectedInputDecoder> keys(bytes, RedirectedInputDecoder{});
   MemoryConsole::Options options;
   options.inputRedirected = true;
   options.outputRedirected = true;
@@ -132,7 +102,8 @@ void runRedirected(std::string_view typed) {
 }
 
 void runOnTerminal(std::string_view typed) {
-  RedirectedBytes keys(typed);
+  MemoryBytes bytes(typed);
+  KeyReader<RedirectedInputDecoder> keys(bytes, RedirectedInputDecoder{});
   MemoryConsole console(keys);
   RecordingSink printer;
   const int status = runDialogue(console, printer, nullptr);

@@ -1,13 +1,15 @@
-#include "console/memory_console.h"
+#include "tests/support/memory_console.h"
 
 namespace kivron {
 
 MemoryConsole::MemoryConsole(KeySource& keys, Options options)
     : options_(options), keys_(keys), page_(options.columns, options.rows) {
   if (options_.outputRedirected) {
-    screen_ = std::make_unique<ScreenChannel>(output_);
+    screen_ = std::make_unique<PlainScreen>(output_);
   } else {
-    screen_ = std::make_unique<ScreenChannel>(page_);
+    auto screen = std::make_unique<PageScreen>(page_);
+    pageScreen_ = screen.get();
+    screen_ = std::move(screen);
   }
 }
 
@@ -19,10 +21,10 @@ std::string MemoryConsole::row(int n) const {
 
 void MemoryConsole::writeDirect(std::string_view text) {
   direct_.append(text);
-  if (options_.outputRedirected) {
-    output_.write(withPlainLineEnds(text));
+  if (pageScreen_) {
+    writeTeletype(*pageScreen_, text);
   } else {
-    writeTeletype(*screen_, text);
+    output_.write(withPlainLineEnds(text));
   }
 }
 

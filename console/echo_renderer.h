@@ -1,0 +1,44 @@
+// The answer line as bytes for the controlling terminal while standard output is redirected:
+// one row showing the part of the line around the cursor, rewritten only where it changed,
+// sent to a ByteSink. This file owns which part of the line is shown and the shortest bytes
+// that change the row; it writes to no descriptor.
+//
+// Besides glyphs and the moves of terminal_bytes.h it sends CR (to the row's start), CR LF
+// (the line finished), ESC [ K (erase to the end of the row) and BEL (the beep).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/byte_sink.h"
+#include "console/line_editor.h"
+#include "console/terminal_bytes.h"
+
+namespace kivron {
+
+class EchoRenderer final : public LineEcho {
+ public:
+  /// Shows the line on a terminal of `columns` columns; `out` must outlive the renderer.
+  EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns);
+
+  /// At most one column short of the row, so the terminal's own wrap never comes into play.
+  /// The shown part stays put while the cursor is inside it, and jumps by half a row when
+  /// the cursor leaves it, so that typing on past the edge does not redraw the row each time.
+  void show(std::string_view line, int cursor) override;
+  void finish() override;
+  void beep() override;
+
+ private:
+  /// Along the row the echo stands on, from where the cursor is known to stand.
+  void moveTo(std::string& out, int column);
+
+  ByteSink& out_;
+  GlyphEncoder encoder_;
+  int room_;
+  std::string shown_;  // the codes on the row since the last showing
+  int shownStart_ = 0;
+  bool shownValid_ = false;
+  int column_ = 0;  // where the terminal's cursor stands on the row, from 0
+};
+
+}  // namespace kivron

@@ -1,0 +1,72 @@
+#include "console/echo_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/output_channel.h"
+#include "tests/support/recording_sink.h"
+
+namespace kivron {
+namespace {
+
+// The echo of one answer on a terminal `columns` wide, step by step: each step shows the
+// line with the cursor at a position and gives the bytes that this sends.
+TEST(EchoRenderer, SendsOnlyWhatChangedOnTheRow) {
+  struct Step {
+    const char* what;
+    std::string line;
+    int cursor;
+    std::string bytes;
+  };
+  const std::vector<Step> steps = {
+      {"the first showing starts at the row's start and erases the rest", "", 0, "\r\x1b[K"},
+      {"a typed character is that character", "P", 1, "P"},
+      {"and the next", "PA", 2, "A"},
+      {"Left is a backspace", "PA", 1, "\b"},
+      {"Home is a carriage return", "PA", 0, "\r"},
+      {"a character inserted rewrites the rest and comes back", "XPA", 1, "XPA\x1b[2D"},
+      {"End moves forward by two", "XPA", 3, "\x1b[2C"},
+      {"overwritten in the middle: just that cell", "XQA", 3, "\x1b[2DQ\x1b[C"},
+      {"Backspace at the end erases to the row's end", "XQ", 2, "\b\x1b[K"},
+      {"Esc empties the row", "", 0, "\r\x1b[K"},
+  };
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{true}, 80);
+  std::size_t seen = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    echo.show(step.line, step.cursor);
+    EXPECT_EQ(sink.bytes().substr(seen), step.bytes);
+    seen = sink.bytes().size();
+  }
+  echo.beep();
+  echo.finish();
+  EXPECT_EQ(sink.bytes().substr(seen), "\a\r\n");
+}
+
+TEST(EchoRenderer, LongLineJumpsByHalfARowAtTheEdge) {
+  // Ten columns: nine for the line, so that the terminal's own wrap never comes.
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{false}, 10);
+  std::string line;
+  for (int i = 0; i < 8; ++i) {
+    line += static_cast<char>('a' + i);
+    echo.show(line, static_cast<int>(line.size()));
+  }
+  EXPECT_EQ(sink.bytes(), "\ra\x1b[Kbcdefgh");
+  std::size_t seen = sink.bytes().size();
+  // The ninth would put the cursor past the room: the shown part now starts at position 5
+  // (9 - 9 / 2), and the row is written again.
+  line += 'i';
+  echo.show(line, 9);
+  EXPECT_EQ(sink.bytes().substr(seen), "\rfghi\x1b[K");
+  seen = sink.bytes().size();
+  line += 'j';
+  echo.show(line, 10);
+  EXPECT_EQ(sink.bytes().substr(seen), "j") << "inside the shown part again";
+}
+
+}  // namespace
+}  // namespace kivron

@@ -1,0 +1,64 @@
+// Every fixed wait, size and path the program uses, in one place, each with the reason for
+// its value. Nothing here is read from the environment; the printer's setting
+// (KIVRON_PRINTER) is read by the printer factory, the terminal's size by the platform.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+namespace kivron::settings {
+
+// --- the printer --------------------------------------------------------------------------
+
+/// The printer when KIVRON_PRINTER is unset or empty: the first parallel port, where a
+/// printer of the program's kind is attached. Never created when it is missing.
+inline constexpr std::string_view kDefaultPrinterPath = "/dev/lp0";
+/// The shell that runs a spooler command ("|command"); POSIX guarantees it at this path.
+inline constexpr const char* kShellPath = "/bin/sh";
+/// How long a character device may refuse one byte before "Device timeout": long enough to
+/// load paper or put the printer on-line, short enough that a dead device is reported.
+inline constexpr std::chrono::milliseconds kPrinterReadyWait{30000};
+/// A driver without a poll method (the parallel port's lp) reports "ready" at once; when a
+/// byte is refused again right after such an answer, this pause keeps the retries from
+/// occupying a processor for the whole wait.
+inline constexpr std::chrono::milliseconds kPrinterRetryPause{100};
+/// A spooler whose input is closed is usually on its way out: how long to wait for its
+/// status before a refused byte is reported without it, and how often to look.
+inline constexpr std::chrono::milliseconds kSpoolerEndWait{2000};
+inline constexpr std::chrono::milliseconds kSpoolerPoll{5};
+/// The name of the anonymous file that keeps a spooler's messages; it shows only in
+/// /proc/PID/fd, for whoever looks at a running program.
+inline constexpr const char* kSpoolerMessagesName = "kivron-spooler";
+
+// --- the terminal -------------------------------------------------------------------------
+
+/// A lone ESC is the Esc key only when nothing follows it for this long: terminals send a
+/// whole sequence in one write, and 100 ms covers a slow link that splits it while still
+/// feeling immediate to a person.
+inline constexpr std::chrono::milliseconds kLoneEscapeWait{100};
+/// The pause before the key wait of a report: keys typed before it ends are discarded, so a
+/// key already on its way (held down when the report came) does not end the wait unseen.
+inline constexpr std::chrono::milliseconds kPauseBeforeKeyWait{200};
+/// The page when the size of the terminal cannot be had, and the page of redirected output:
+/// the screen the program's listing is laid out for.
+inline constexpr int kDefaultColumns = 80;
+inline constexpr int kDefaultRows = 25;
+/// The largest page taken from a terminal's size: a size reported larger is a fault of the
+/// terminal, and a page of a million cells would only cost memory and time.
+inline constexpr int kMaxTerminalColumns = 1000;
+inline constexpr int kMaxTerminalRows = 1000;
+/// The controlling terminal, which shows the answer line while standard output is
+/// redirected and standard input is not the terminal.
+inline constexpr const char* kControllingTerminalPath = "/dev/tty";
+
+// --- buffers ------------------------------------------------------------------------------
+
+/// Redirected standard output is gathered into writes of up to this many bytes: a whole
+/// listing in a few writes, and a pipe's reader gets its text in large pieces.
+inline constexpr std::size_t kOutputBufferBytes = 8192;
+/// Bytes read from standard input at a time: a typed-ahead burst or a page of an answer
+/// file in one read.
+inline constexpr std::size_t kInputBufferBytes = 4096;
+
+}  // namespace kivron::settings
