@@ -1,51 +1,55 @@
 #include "console/output_channel.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace kivron {
 
-void OutputChannel::fitAndWrite(std::string_view text, int length, bool trailingBlank) {
-  if (length > lineWidth_ - position_ && position_ != 0) putLineEnd();
-  putCharacters(text);
-  if (trailingBlank) putCharacter(' ');
-  deliver();
+// --- the column rules ---------------------------------------------------------------------
+
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::fitAndWrite(std::string_view text, int length,
+                                             bool trailingBlank) {
+  if (length > this->lineWidth() - this->position_ && this->position_ != 0) {
+    channel().putLineEnd();
+  }
+  channel().putCharacters(text);
+  if (trailingBlank) channel().putCharacter(' ');
+  channel().deliver();
 }
 
-void OutputChannel::writeText(std::string_view text) {
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::writeText(std::string_view text) {
   fitAndWrite(text, static_cast<int>(text.size()), false);
 }
 
-void OutputChannel::writeNumber(std::string_view numberText) {
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::writeNumber(std::string_view numberText) {
   fitAndWrite(numberText, static_cast<int>(numberText.size()) + 1, true);
 }
 
-void OutputChannel::putCharacters(std::string_view text) {
-  for (char c : text) putCharacter(static_cast<std::uint8_t>(c));
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::writeMasked(std::string_view fieldText) {
+  channel().putCharacters(fieldText);
+  channel().deliver();
 }
 
-void OutputChannel::putBlanks(int count) {
-  for (int i = 0; i < count; ++i) putCharacter(' ');
-}
-
-void OutputChannel::writeMasked(std::string_view fieldText) {
-  putCharacters(fieldText);
-  deliver();
-}
-
-void OutputChannel::tabTo(int column) {
-  int target = column < 1 ? 0 : (column - 1) % lineWidth_;
-  if (target < position_) {
-    putLineEnd();
-    putBlanks(target);
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::tabTo(int column) {
+  const int target = column < 1 ? 0 : (column - 1) % this->lineWidth();
+  if (target < this->position_) {
+    channel().putLineEnd();
+    channel().putBlanks(target);
   } else {
-    putBlanks(target - position_);
+    channel().putBlanks(target - this->position_);
   }
-  deliver();
+  channel().deliver();
 }
 
-void OutputChannel::endLine() {
-  putLineEnd();
-  deliver();
+template <class Channel, class Base>
+void ColumnRules<Channel, Base>::endLine() {
+  channel().putLineEnd();
+  channel().deliver();
 }
 
 // --- screen -------------------------------------------------------------------------------
@@ -55,7 +59,7 @@ void ScreenChannel::placeCursor(int row, int column) {
   position_ = std::clamp(column, 1, lineWidth() + 1) - 1;
 }
 
-PageScreen::PageScreen(TextPage& page) : ScreenChannel(page.columns()), page_(page) {}
+PageScreen::PageScreen(TextPage& page) : ColumnRules(page.columns()), page_(page) {}
 
 void PageScreen::clearScreen() {
   position_ = 0;
@@ -94,7 +98,7 @@ void PageScreen::deliver() {
 }
 
 PlainScreen::PlainScreen(ByteSink& out, int lineWidth)
-    : ScreenChannel(lineWidth),
+    : ColumnRules(lineWidth),
       out_(out),
       answerPage_(settings::kDefaultColumns, settings::kDefaultRows) {}
 
@@ -112,41 +116,44 @@ void PlainScreen::answerFinished(std::string_view line, int, int, bool broken) {
   if (!broken) writeMasked(line);
 }
 
-void PlainScreen::putCharacter(std::uint8_t code) {
-  if (position_ == lineWidth()) putLineEnd();
-  pending_ += static_cast<char>(code);
-  ++position_;
+// The plain screen's steps are inline: the column rules below are instantiated for the plain
+// screen in this file, and every piece of a listing passes through them.
+inline void PlainScreen::putLineEnd() {
+  position_ = 0;
+  out_.appendByte('\n');
 }
 
-void PlainScreen::putCharacters(std::string_view text) {
+inline void PlainScreen::putCharacter(std::uint8_t code) {
+  if (position_ == lineWidth()) putLineEnd();
+  ++position_;
+  out_.appendByte(static_cast<char>(code));
+}
+
+inline void PlainScreen::putCharacters(std::string_view text) {
+  // Nearly every text fits into the rest of its line: one copy into the sink.
+  if (text.size() > static_cast<std::size_t>(lineWidth() - position_)) {
+    putWrapped(text);
+    return;
+  }
+  position_ += static_cast<int>(text.size());
+  out_.append(text);
+}
+
+inline void PlainScreen::putBlanks(int count) {
+  assert(count >= 0 && position_ + count <= lineWidth());  // a tabulation stays on its line
+  position_ += count;
+  out_.appendRepeated(' ', static_cast<std::size_t>(count));
+}
+
+// Whole runs up to the end of each line, each one copy.
+void PlainScreen::putWrapped(std::string_view text) {
   while (!text.empty()) {
     if (position_ == lineWidth()) putLineEnd();
     const std::size_t run = std::min<std::size_t>(text.size(), lineWidth() - position_);
-    pending_.append(text.substr(0, run));
     position_ += static_cast<int>(run);
+    out_.append(text.substr(0, run));
     text.remove_prefix(run);
   }
-}
-
-void PlainScreen::putBlanks(int count) {
-  while (count > 0) {
-    if (position_ == lineWidth()) putLineEnd();
-    const int run = std::min(count, lineWidth() - position_);
-    pending_.append(static_cast<std::size_t>(run), ' ');
-    position_ += run;
-    count -= run;
-  }
-}
-
-void PlainScreen::putLineEnd() {
-  position_ = 0;
-  pending_ += '\n';
-}
-
-void PlainScreen::deliver() {
-  if (pending_.empty()) return;
-  out_.write(pending_);
-  pending_.clear();
 }
 
 void writeTeletype(PageScreen& screen, std::string_view text) {
@@ -209,5 +216,11 @@ void PrinterChannel::putLineEnd() {
   sendByte(10);
   position_ = 0;
 }
+
+// --- the channels' rules ------------------------------------------------------------------
+
+template class ColumnRules<PageScreen, ScreenChannel>;
+template class ColumnRules<PlainScreen, ScreenChannel>;
+template class ColumnRules<PrinterChannel, OutputChannel>;
 
 }  // namespace kivron

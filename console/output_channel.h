@@ -26,37 +26,61 @@ class OutputChannel {
 
   /// The fitting rule, then the characters: a text that does not fit into the rest of a line
   /// that already holds something starts on a new line.
-  void writeText(std::string_view text);
+  virtual void writeText(std::string_view text) = 0;
   /// A number text as renderFree gives it, followed by one blank, as one item under the
   /// fitting rule.
-  void writeNumber(std::string_view numberText);
+  virtual void writeNumber(std::string_view numberText) = 0;
   /// A mask field, written as it is: no fitting and no blank after it.
-  void writeMasked(std::string_view fieldText);
+  virtual void writeMasked(std::string_view fieldText) = 0;
   /// Blanks up to `column` (1 is the first column); a column already passed ends the line
   /// first. The column is taken modulo the line width.
-  void tabTo(int column);
+  virtual void tabTo(int column) = 0;
   /// Ends the current line.
-  void endLine();
+  virtual void endLine() = 0;
 
  protected:
   explicit OutputChannel(int lineWidth) : lineWidth_(lineWidth) {}
-  /// Writes one character and advances position_.
-  virtual void putCharacter(std::uint8_t code) = 0;
-  /// Ends the line: position_ becomes 0.
-  virtual void putLineEnd() = 0;
-  /// putCharacter for each character of `text` / for `count` blanks; a channel may do it
-  /// in bulk.
-  virtual void putCharacters(std::string_view text);
-  virtual void putBlanks(int count);
-  /// Called once at the end of every public operation: the characters of a call reach the
-  /// screen or the printer before the call returns.
-  virtual void deliver() {}
 
   int position_ = 0;
 
  private:
-  void fitAndWrite(std::string_view text, int length, bool trailingBlank);
   int lineWidth_;
+};
+
+/// The column rules, written once for every channel: the fitting rule, tabulation and line
+/// ends. A channel derives from ColumnRules<itself, its base> and gives the rules these
+/// steps, which they call directly, without a virtual call for each character or piece:
+///   putCharacter(code)    writes one character and advances position_;
+///   putLineEnd()          ends the line: position_ becomes 0;
+/// and, where the channel does better than the default given here:
+///   putCharacters(text)   putCharacter for each character of `text`;
+///   putBlanks(count)      `count` blanks of a tabulation, which stays on its line: they never
+///                         take position_ past the line width;
+///   deliver()             called once at the end of every operation: the characters of a
+///                         call reach the screen or the printer before the call returns.
+template <class Channel, class Base>
+class ColumnRules : public Base {
+ public:
+  void writeText(std::string_view text) final;
+  void writeNumber(std::string_view numberText) final;
+  void writeMasked(std::string_view fieldText) final;
+  void tabTo(int column) final;
+  void endLine() final;
+
+ protected:
+  explicit ColumnRules(int lineWidth) : Base(lineWidth) {}
+
+  void putCharacters(std::string_view text) {
+    for (char c : text) channel().putCharacter(static_cast<std::uint8_t>(c));
+  }
+  void putBlanks(int count) {
+    for (int i = 0; i < count; ++i) channel().putCharacter(' ');
+  }
+  void deliver() {}
+
+ private:
+  Channel& channel() { return static_cast<Channel&>(*this); }
+  void fitAndWrite(std::string_view text, int length, bool trailingBlank);
 };
 
 /// The screen: a PageScreen on a terminal, a PlainScreen when standard output is redirected,
@@ -95,7 +119,7 @@ class ScreenChannel : public OutputChannel {
 
 /// The screen on a terminal: the characters go on the TextPage, whose last window row
 /// scrolls; answers are edited on the same page, where the prompt left the cursor.
-class PageScreen final : public ScreenChannel {
+class PageScreen final : public ColumnRules<PageScreen, ScreenChannel> {
  public:
   explicit PageScreen(TextPage& page);
 
@@ -107,17 +131,20 @@ class PageScreen final : public ScreenChannel {
   TextPage& page() const { return page_; }
 
  private:
-  void putCharacter(std::uint8_t code) override;
-  void putLineEnd() override;
-  void deliver() override;
+  friend ColumnRules;
+  void putCharacter(std::uint8_t code);
+  void putLineEnd();
+  void deliver();
 
   TextPage& page_;
 };
 
 /// The screen with standard output redirected: plain text with LF line ends to a ByteSink,
 /// under the same column rules. Answers are edited on a page of their own (which an echo may
-/// show on the terminal), and the finished line is written with the rest of the text.
-class PlainScreen final : public ScreenChannel {
+/// show on the terminal), and the finished line is written with the rest of the text. The
+/// text is appended to the sink piece by piece as it is laid out: a sink that gathers
+/// (GatheringSink) takes each piece as a copy into its buffer, any other as a write.
+class PlainScreen final : public ColumnRules<PlainScreen, ScreenChannel> {
  public:
   explicit PlainScreen(ByteSink& out, int lineWidth = settings::kDefaultColumns);
 
@@ -126,27 +153,28 @@ class PlainScreen final : public ScreenChannel {
   void answerFinished(std::string_view line, int row, int column, bool broken) override;
 
  private:
-  void putCharacter(std::uint8_t code) override;
-  void putLineEnd() override;
-  void putCharacters(std::string_view text) override;
-  void putBlanks(int count) override;
-  void deliver() override;
+  friend ColumnRules;
+  void putCharacter(std::uint8_t code);
+  void putLineEnd();
+  void putCharacters(std::string_view text);
+  void putBlanks(int count);
+  void putWrapped(std::string_view text);
 
   ByteSink& out_;
-  std::string pending_;  // the bytes of the current call
   TextPage answerPage_;
 };
 
 /// The printer: every byte is one write to the device, which opens on the first byte.
-class PrinterChannel final : public OutputChannel {
+class PrinterChannel final : public ColumnRules<PrinterChannel, OutputChannel> {
  public:
-  explicit PrinterChannel(ByteSink& device) : OutputChannel(80), device_(device) {}
+  explicit PrinterChannel(ByteSink& device) : ColumnRules(80), device_(device) {}
 
   bool isPrinter() const override { return true; }
 
  private:
-  void putCharacter(std::uint8_t code) override;
-  void putLineEnd() override;
+  friend ColumnRules;
+  void putCharacter(std::uint8_t code);
+  void putLineEnd();
   void sendByte(std::uint8_t byte);
 
   ByteSink& device_;

@@ -30,6 +30,7 @@
 #include "console/byte_source.h"
 #include "console/echo_renderer.h"
 #include "console/fatal_error.h"
+#include "console/gathering_sink.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/page_renderer.h"
@@ -242,29 +243,15 @@ class TerminalMirror final : public PageMirror {
 
 // Redirected standard output is gathered and sent in large writes: before the program waits
 // for input, before a report, at the end, and whenever the buffer is full.
-struct GatheredOutput {
-  char bytes[settings::kOutputBufferBytes];
-  std::size_t length = 0;
+class StandardOutputWrites final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
 };
-GatheredOutput gOutput;
+StandardOutputWrites gStandardOutputWrites;
+GatheringSink gOutput(gStandardOutputWrites);
 
 void flushStandardOutput() {
-  if (gOutput.length == 0) return;
-  const std::size_t length = gOutput.length;
-  gOutput.length = 0;
-  writeAll(STDOUT_FILENO, std::string_view(gOutput.bytes, length));
-}
-
-void gatherStandardOutput(std::string_view bytes) {
-  if (bytes.size() > sizeof gOutput.bytes - gOutput.length) {
-    flushStandardOutput();
-    if (bytes.size() > sizeof gOutput.bytes) {
-      writeAll(STDOUT_FILENO, bytes);
-      return;
-    }
-  }
-  std::memcpy(gOutput.bytes + gOutput.length, bytes.data(), bytes.size());
-  gOutput.length += bytes.size();
+  gOutput.flush();
 }
 
 // --- keys ---------------------------------------------------------------------------------
@@ -367,11 +354,6 @@ class EchoSink final : public ByteSink {
   int fd_;
 };
 
-class StandardOutputSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override { gatherStandardOutput(bytes); }
-};
-
 // --- the console --------------------------------------------------------------------------
 
 bool utf8Locale() {
@@ -436,7 +418,7 @@ class RealConsole final : public Console {
       pageScreen_ = screen.get();
       screen_ = std::move(screen);
     } else {
-      screen_ = std::make_unique<PlainScreen>(standardOutput_);
+      screen_ = std::make_unique<PlainScreen>(gOutput);
       if (echoFd >= 0) {
         echoSink_ = std::make_unique<EchoSink>(echoFd);
         echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
@@ -512,7 +494,6 @@ class RealConsole final : public Console {
   }
 
   bool interactive_ = false;
-  StandardOutputSink standardOutput_;
   TerminalSink terminal_{STDOUT_FILENO};
   std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;

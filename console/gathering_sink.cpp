@@ -1,0 +1,32 @@
+#include "console/gathering_sink.h"
+
+namespace kivron {
+
+GatheringSink::GatheringSink(ByteSink& downstream) : downstream_(downstream) {
+  offerRoom(buffer_, buffer_ + kCapacity);
+}
+
+void GatheringSink::write(std::string_view bytes) {
+  if (bytes.size() > kCapacity - gathered()) {
+    flush();
+    if (bytes.size() > kCapacity) {
+      downstream_.write(bytes);
+      return;
+    }
+  }
+  append(bytes);
+}
+
+void GatheringSink::flush() {
+  const std::size_t length = gathered();
+  if (length == 0) return;
+  offerRoom(buffer_, buffer_ + kCapacity);
+  downstream_.write(std::string_view(buffer_, length));
+}
+
+void GatheringSink::close() {
+  flush();
+  downstream_.close();
+}
+
+}  // namespace kivron
