@@ -71,7 +71,7 @@ int reportBreak(Console& console, ByteSink& printer) {
 void checkStartUp(Console& console, const char* const* environment) {
   if (!environment) return;
   for (const char* const* entry = environment; *entry; ++entry) {
-    if (std::strncmp(*entry, "NO87=", 5) != 0) continue;
+    if ((*entry)[0] != 'N' || std::strncmp(*entry, "NO87=", 5) != 0) continue;  // few start so
     const char* value = *entry + 5;
     while (*value == ' ') ++value;
     if (*value) {

@@ -146,11 +146,14 @@ void onContinueSignal(int) {
   errno = saved;
 }
 
-void installSignalHandlers() {
+void ignoreWriteSignals() {
   // A write that meets a closed pipe or the file-size limit fails with EPIPE or EFBIG and is
   // reported like any other failed write, instead of ending the process unannounced.
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void installSignalHandlers() {
   struct sigaction ending {};
   ending.sa_handler = onTerminatingSignal;
   ending.sa_flags = SA_RESETHAND;
@@ -386,7 +389,7 @@ class RealConsole final : public Console {
     }
     GlyphEncoder encoder;
     if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
-    const char* term = std::getenv("TERM");
+    const char* term = outputTerminal ? std::getenv("TERM") : nullptr;  // only drawn on there
     const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
     gTerminal.linuxConsole = linuxConsole;
 
@@ -402,7 +405,10 @@ class RealConsole final : public Console {
       gTerminal.rawSettings = raw;
       gTerminal.settingsFd = STDIN_FILENO;
     }
-    installSignalHandlers();
+    ignoreWriteSignals();
+    // With no terminal anywhere there is nothing to give back, and a signal ends or stops the
+    // process as it would any other.
+    if (inputTerminal || outputTerminal || echoFd >= 0) installSignalHandlers();
     if (gTerminal.settingsFd >= 0) {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
     }

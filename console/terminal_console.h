@@ -13,8 +13,9 @@ namespace kivron {
 class TerminalConsole;
 
 /// Opens the console of this process: inspects standard input and output, puts a terminal
-/// into raw mode and installs the signal handlers that give it back on every way out.
-/// Ignores SIGPIPE, so that a write to a closed pipe is an error the program reports.
+/// into raw mode and, when a terminal is involved (standard input, standard output or the
+/// controlling terminal's echo), installs the signal handlers that give it back on every way
+/// out. Ignores SIGPIPE, so that a write to a closed pipe is an error the program reports.
 std::unique_ptr<Console> openTerminalConsole();
 
 /// Writes `bytes` to standard output whole. A write error ends the process at once: the

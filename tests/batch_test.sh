@@ -139,6 +139,36 @@ check "closed pipe" 1 $?
 grep -q "kivron: cannot write standard output: Broken pipe" "$work/pipe.txt" && pass \
   || fail "no message for a closed pipe: $(cat "$work/pipe.txt")"
 
+# With no terminal anywhere (a session of its own, answers from a FIFO, output to a file) there
+# is nothing to give back, so the program catches no signal; a closed pipe and the size limit
+# stay ignored, to be reported as write errors. The masks are read while it waits for its
+# first answer.
+signal_bits() {  # signal_bits FIELD PID SIGNAL...: those of the SIGNALs set in FIELD
+  local mask s
+  mask=$(sed -n "s/^$1:[[:space:]]*//p" "/proc/$2/status")
+  for s in "${@:3}"; do
+    (( (16#$mask >> (s - 1)) & 1 )) && printf '%s ' "$s"
+  done
+}
+if [ -r /proc/self/status ]; then
+  mkfifo "$work/answers.fifo"
+  perl -e 'use POSIX (); POSIX::setsid(); exec @ARGV or die' "$kivron" \
+    < "$work/answers.fifo" > "$work/waiting.out" 2>&1 &
+  waiting=$!
+  exec 7> "$work/answers.fifo"
+  for ((tries = 0; tries < 200; ++tries)); do
+    grep -q "Display output to" "$work/waiting.out" && break
+    sleep 0.05
+  done
+  # HUP INT QUIT USR1 USR2 PIPE ALRM TERM CONT TSTP XCPU XFSZ VTALRM PROF POLL
+  check "signals caught without a terminal" "" \
+    "$(signal_bits SigCgt "$waiting" 1 2 3 10 12 13 14 15 18 20 24 25 26 27 29)"
+  check "SIGPIPE and SIGXFSZ ignored without a terminal" "13 25 " \
+    "$(signal_bits SigIgn "$waiting" 13 25)"
+  exec 7>&-
+  wait "$waiting"; check "end of the FIFO's answers" 1 $?
+fi
+
 # The command line.
 "$kivron" --help > "$work/help.txt"; check "--help status" 0 $?
 grep -q "^Usage: kivron" "$work/help.txt" && pass || fail "--help text"
