@@ -4,6 +4,10 @@
 
 namespace kivron {
 
+void ByteSink::writeByte(char byte) {
+  write(std::string_view(&byte, 1));
+}
+
 void ByteSink::writeRepeated(char byte, std::size_t count) {
   char chunk[64];
   std::fill_n(chunk, sizeof chunk, byte);

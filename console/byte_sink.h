@@ -3,6 +3,7 @@
 // its buffer, so that the output channels append to it with a plain copy.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 namespace kivron {
@@ -24,12 +25,12 @@ class ByteSink {
     }
     char* at = next_;
     next_ = at + bytes.size();
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    copyBytes(at, bytes.data(), bytes.size());
   }
   /// One byte, sent as append sends it.
   void appendByte(char byte) {
     if (next_ == end_) {
-      write(std::string_view(&byte, 1));
+      writeByte(byte);
       return;
     }
     *next_++ = byte;
@@ -42,7 +43,14 @@ class ByteSink {
     }
     char* at = next_;
     next_ = at + count;
-    if (count > 0) std::memset(at, byte, count);
+    // A short run (a tabulation's blanks, mostly) is written as a whole block of the room
+    // when the room holds one: the bytes past the run are free room still, and the next
+    // append writes over them.
+    if (count <= kShortRun && room() + count >= kShortRun) {
+      std::memset(at, byte, kShortRun);
+    } else if (count > 0) {
+      std::memset(at, byte, count);
+    }
   }
 
  protected:
@@ -56,8 +64,36 @@ class ByteSink {
   char* nextFree() const { return next_; }
 
  private:
+  static constexpr std::size_t kShortRun = 32;
+
+  // A listing's pieces are a few bytes each: up to 16 are copied here, in two moves that
+  // overlap in the middle, instead of through a call to memcpy.
+  static void copyBytes(char* to, const char* from, std::size_t count) {
+    if (count >= 8 && count <= 16) {
+      copyOverlapping<std::uint64_t>(to, from, count);
+    } else if (count >= 4 && count < 8) {
+      copyOverlapping<std::uint32_t>(to, from, count);
+    } else if (count > 0 && count < 4) {
+      to[0] = from[0];
+      to[count / 2] = from[count / 2];
+      to[count - 1] = from[count - 1];
+    } else if (count > 16) {
+      std::memcpy(to, from, count);
+    }
+  }
+  template <class Word>
+  static void copyOverlapping(char* to, const char* from, std::size_t count) {
+    Word first;
+    Word last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + count - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + count - sizeof last, &last, sizeof last);
+  }
+
   std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
-  // Out of line: the slow way must not weigh on the inline fast one.
+  // Out of line: the slow ways must not weigh on the inline fast ones.
+  void writeByte(char byte);
   void writeRepeated(char byte, std::size_t count);
 
   char* next_ = nullptr;

@@ -81,6 +81,27 @@ TEST(GatheringSink, AFullBufferIsPassedOnBeforeWhatDoesNotFit) {
   }
 }
 
+// Short pieces are copied and filled in whole words and blocks; every length, also right at
+// the end of the buffer, must give exactly its own bytes and leave the next piece intact.
+TEST(GatheringSink, PiecesOfEveryLengthArriveWhole) {
+  const std::string source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (const std::size_t filled : {std::size_t{0}, kCapacity - 40, kCapacity - 3}) {
+    SCOPED_TRACE("gathered before: " + std::to_string(filled));
+    for (std::size_t n = 0; n <= 40; ++n) {
+      SCOPED_TRACE("length " + std::to_string(n));
+      PieceSink out;
+      GatheringSink gathering(out);
+      const std::string before(filled, '.');
+      gathering.append(before);
+      gathering.append(std::string_view(source).substr(0, n));
+      gathering.appendRepeated('-', n);
+      gathering.appendByte('|');
+      gathering.flush();
+      EXPECT_EQ(out.joined(), before + source.substr(0, n) + std::string(n, '-') + "|");
+    }
+  }
+}
+
 TEST(GatheringSink, ADownstreamFailureLeavesNothingToSendTwice) {
   class FailingSink final : public ByteSink {
    public:

@@ -36,7 +36,9 @@ void ColumnRules<Channel, Base>::writeMasked(std::string_view fieldText) {
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::tabTo(int column) {
-  const int target = column < 1 ? 0 : (column - 1) % this->lineWidth();
+  // The column is nearly always on the line already, and a division is slow.
+  int target = column < 1 ? 0 : column - 1;
+  if (target >= this->lineWidth()) target %= this->lineWidth();
   if (target < this->position_) {
     channel().putLineEnd();
     channel().putBlanks(target);
