@@ -211,7 +211,7 @@ void LineEditor::handle(Key key) {
 
 EditStatus LineEditor::feed(Key key, bool moreWaiting) {
   if (status_ != EditStatus::Editing) return status_;
-  if (key.kind == KeyKind::Character && key.code != 0) {
+  if (joinsGroup(key)) {
     group_[groupLength_++] = static_cast<char>(key.code);
     // Typed ahead: collected, and placed together once no further key waits, so that a
     // group that does not fit is refused whole.

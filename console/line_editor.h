@@ -51,6 +51,9 @@ class LineEditor {
   /// handled key (or group) changes the page and flushes it once. After Done or Break,
   /// further keys change nothing and give the same answer.
   EditStatus feed(Key key, bool moreWaiting = false);
+  /// Whether feed can gather `key` into the typed-ahead group: the one kind of key for which
+  /// moreWaiting counts, and so the only one worth asking the keys about.
+  static bool joinsGroup(Key key) { return key.kind == KeyKind::Character && key.code != 0; }
 
   const Text& line() const { return line_; }
   /// The cursor position in the line, 0 (before the first character) to its length.

@@ -59,7 +59,8 @@ EditedLine editLine(TextPage& page, int startRow, int startColumn, KeySource& ke
   EditStatus status = EditStatus::Editing;
   while (status == EditStatus::Editing) {
     const Key key = keys.waitKey();
-    status = editor.feed(key, keys.keyWaiting());
+    // Asking reads ahead: after the last Enter of redirected input it would look for more.
+    status = editor.feed(key, LineEditor::joinsGroup(key) && keys.keyWaiting());
   }
   return EditedLine{status, editor.line(), editor.cursorRow(), editor.cursorColumn()};
 }
