@@ -125,7 +125,7 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
   // 1. The satellite's longitude in radians; steps 2 to 4 belong to the site.
   const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
   const float lambdaO = steps.siteLongitude = site.siteLongitude;
-  const float phi = steps.latitude = site.phi;
+  steps.latitude = site.phi;
   const Wide cosPhi = site.cosPhi;
 
   // 5. The longitude difference, positive when the satellite lies east of the site, then
