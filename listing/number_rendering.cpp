@@ -147,6 +147,12 @@ struct WideTens {
 };
 constexpr WideTens kTens;
 
+// The digits 00 to 99, two characters each: digits are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
   auto [m, e2] = binaryForm(magnitude);
   if (e2 < -44) return false;  // m x 5^45 may pass 2^128
@@ -177,14 +183,10 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
     top = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(kTens.p[kReadDigits - length]);
   }
   // 17 digits: nine from the high half, eight from the low, two at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   auto putPairs = [&](std::uint32_t part, int end, int pairs) {
     for (int i = 0; i < pairs; ++i, part /= 100) {
       const std::ptrdiff_t at = end - std::ptrdiff_t{2} * (i + 1);
-      std::memcpy(leading.digit + at, kPairs + std::size_t{2} * (part % 100), 2);
+      std::memcpy(leading.digit + at, kDigitPairs + std::size_t{2} * (part % 100), 2);
     }
     return part;
   };
@@ -357,203 +359,6 @@ NumberText renderMasked(std::string_view mask, float value) {
   return renderMasked(parseMask(mask), value);
 }
 
-NumberText renderMasked(const MaskField& field, float value) {
-  if (const std::optional<NumberText> fast = renderMaskedFast(field, value)) return *fast;
-  return renderMaskedExact(field, value);
-}
-
-NumberText renderFree(float value) {
-  if (const std::optional<NumberText> fast = renderFreeFast(value)) return *fast;
-  return renderFreeExact(value);
-}
-
-// The fast paths. A float's magnitude is m x 2^-s with m below 2^24, so rounding it half up
-// at the place 10^-j is one integer operation: (m x 10^j + 2^(s-1)) >> s. The exact path
-// rounds twice: the exact expansion to 16 significant digits (the decimal form), then that
-// form half up at 10^-j. The two agree unless the first rounding moves the value onto or
-// across a half-way point of the second, and it cannot:
-//   1. When s <= j the value times 10^j is a whole number of at most 16 digits: nothing is
-//      rounded on either path. Otherwise a value that is not itself half-way lies at least
-//      2^-s / 5^j from every half-way point (in units of 10^-j the difference is a nonzero
-//      even integer over 2^(s-j+1)).
-//   2. The first rounding moves the value by at most half a unit of its 16th digit,
-//      10^(P-16) / 2, where 10^(P-1) <= value < 10^P.
-//   3. A normal float has 2^-s > value / 2^24 >= 10^(P-1) / 2^24, so the distance of 1
-//      exceeds the move of 2 by a factor above 2 x 10^15 / (2^24 x 5^j), 1.19e8 / 5^j: for
-//      the mask fields (j = 0 or 1) by far; for the free format (j = 7 - P) by 1526 x 5^P,
-//      which is above 1 from P = -4 on, that is from 2^-16 up.
-//   4. A value exactly half-way has P + j + 1 significant digits, fewer than 16 here: the
-//      decimal form holds it unrounded and both paths round it up.
-// Subnormal floats are below 2^-126 and round to zero at one decimal place on both paths.
-// bench/number_paths_check.cpp confirms all of this over every float.
-
-namespace {
-
-// The float's magnitude as m x 2^e2, m not reduced; false for infinities and NaNs.
-struct FloatBits {
-  std::uint64_t m;
-  int e2;
-};
-
-bool floatBits(float value, FloatBits& bits) {
-  const auto raw = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t field = (raw >> 23) & 0xFF;
-  if (field == 0xFF) return false;
-  bits.m = raw & 0x7FFFFF;
-  bits.e2 = -149;
-  if (field != 0) {
-    bits.m |= 0x800000;
-    bits.e2 = static_cast<int>(field) - 150;
-  }
-  return true;
-}
-
-constexpr std::uint64_t kTenTo[] = {1,           10,           100,          1000,      10000,
-                                    100000,      1000000,      10000000,     100000000, 1000000000,
-                                    10000000000, 100000000000, 1000000000000};
-
-// m x 10^j / 2^s rounded half up; m x 10^j + 2^(s-1) must stay below 2^64.
-std::uint64_t roundedScaled(std::uint64_t m, int j, int s) {
-  const std::uint64_t scaled = m * kTenTo[j];
-  if (s == 0) return scaled;
-  return (scaled + (std::uint64_t{1} << (s - 1))) >> s;
-}
-
-// The number of decimal digits of `n`, 0 for zero.
-int digitCount(std::uint64_t n) {
-  int count = 0;
-  for (; n != 0; n /= 10) ++count;
-  return count;
-}
-
-// The fields the listing uses, the only ones the fast path serves: its agreement with the
-// exact path has been checked over every float for exactly these three.
-bool isListingField(const MaskField& field) {
-  auto is = [&](int integers, bool point, int decimals, bool grouping) {
-    return field.integerPositions == integers && field.hasPoint == point &&
-           field.decimalPositions == decimals && field.grouping == grouping;
-  };
-  return is(2, true, 1, false) || is(3, true, 1, false) || is(6, false, 0, true);
-}
-
-}  // namespace
-
-std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
-  FloatBits bits;
-  if (!isListingField(field) || !floatBits(value, bits)) return std::nullopt;
-  if (bits.e2 > 6) return std::nullopt;  // 2^30 and more: ten digits, the exponent form
-  const int decimals = field.decimalPositions;
-  const int integers = field.integerPositions;
-
-  // 1. The sign takes one integer position; negative zero has none.
-  const bool minus = value < 0.0f;
-
-  // 2. The magnitude in units of the last decimal place, rounded half up. From s = 40 on,
-  //    m x 10 is below 2^28, far below half of 2^s: the value rounds to zero.
-  std::uint64_t units;
-  if (bits.e2 >= 0) {
-    units = bits.m * kTenTo[decimals] << bits.e2;
-  } else {
-    const int s = -bits.e2;
-    units = s >= 40 ? 0 : roundedScaled(bits.m, decimals, s);
-  }
-  const std::uint64_t whole = units / kTenTo[decimals];
-  const std::uint64_t fraction = units % kTenTo[decimals];
-
-  // 3. to 5. The integer digits, their commas, and the room they need.
-  const int before = digitCount(whole);
-  const int commas = field.grouping && before > 0 ? (before - 1) / 3 : 0;
-  const int need = before + commas + (minus ? 1 : 0);
-  if (need - integers > 4) return std::nullopt;  // 8. the exponent form
-
-  NumberText text;
-  auto put = [&](char c) { text.chars[text.length++] = c; };
-  if (need <= integers) {
-    // 6. The field fits: blanks, the sign, a "0" where there is room and no digit.
-    int room = integers - need;
-    const bool leadingZero = before == 0 && room > 0;
-    if (leadingZero) --room;
-    for (; room > 0; --room) put(' ');
-    if (minus) put('-');
-    if (leadingZero) put('0');
-  } else {
-    // 7. A little too wide: "%" and the number without blanks.
-    put('%');
-    if (minus) put('-');
-  }
-  char digit[20];
-  std::uint64_t rest = whole;
-  for (int i = before - 1; i >= 0; --i, rest /= 10) digit[i] = static_cast<char>('0' + rest % 10);
-  for (int i = 0; i < before; ++i) {
-    if (commas > 0 && i > 0 && (before - i) % 3 == 0) put(',');
-    put(digit[i]);
-  }
-  if (field.hasPoint) {
-    put('.');
-    rest = fraction;
-    for (int i = decimals - 1; i >= 0; --i, rest /= 10) {
-      text.chars[text.length + i] = static_cast<char>('0' + rest % 10);
-    }
-    text.length += decimals;
-  }
-  return text;
-}
-
-std::optional<NumberText> renderFreeFast(float value) {
-  FloatBits bits;
-  if (!floatBits(value, bits)) return std::nullopt;
-  // From 2^-16 (the rounding argument above) up to below 2^24, a normal float with s from
-  // 0 to 39: m x 10^j with j at most 11 stays below 2^61.
-  if (bits.e2 < -39 || bits.e2 > 0 || bits.m < 0x800000) return std::nullopt;
-  const int s = -bits.e2;
-
-  // 1. P, the digits before the point: from the binary magnitude, within one, then exact.
-  //    The magnitude is at least 10^k when m >= 10^k x 2^s (k >= 0), or m x 10^-k >= 2^s.
-  auto atLeastTenTo = [&](int k) {
-    return k >= 0 ? bits.m >= kTenTo[k] << s : bits.m * kTenTo[-k] >= std::uint64_t{1} << s;
-  };
-  int places = ((bits.e2 + 23) * 1233 >> 12) + 1;  // floor(log10 2^(e2+23)) + 1, or one less
-  while (atLeastTenTo(places)) ++places;
-  while (!atLeastTenTo(places - 1)) --places;
-  if (places > 7) return std::nullopt;  // eight digits: the exponent form
-
-  // 2. Seven significant digits, rounded half up; a carry to 10^7 is one more place.
-  std::uint64_t digits = roundedScaled(bits.m, 7 - places, s);
-  if (digits == kTenTo[7]) {
-    digits = kTenTo[6];
-    ++places;
-    if (places > 7) return std::nullopt;
-  }
-  int count = 7;
-  while (digits % 10 == 0) {
-    digits /= 10;
-    --count;
-  }
-  const int exponent = places - count;
-  if (exponent < -7) return std::nullopt;  // beyond seven places after the point
-
-  // 3. The fixed form, after the sign character.
-  char digit[7];
-  for (int i = count - 1; i >= 0; --i, digits /= 10)
-    digit[i] = static_cast<char>('0' + digits % 10);
-  NumberText text;
-  auto put = [&](char c) { text.chars[text.length++] = c; };
-  put(value < 0.0f ? '-' : ' ');
-  if (exponent >= 0) {
-    for (int i = 0; i < count; ++i) put(digit[i]);
-    for (int i = 0; i < exponent; ++i) put('0');
-  } else if (places > 0) {
-    for (int i = 0; i < places; ++i) put(digit[i]);
-    put('.');
-    for (int i = places; i < count; ++i) put(digit[i]);
-  } else {
-    put('.');  // no "0" before the point
-    for (int i = 0; i < -places; ++i) put('0');
-    for (int i = 0; i < count; ++i) put(digit[i]);
-  }
-  return text;
-}
-
 NumberText renderMaskedExact(const MaskField& field, float value) {
   const int integers = field.integerPositions;
   const int decimals = field.decimalPositions;
@@ -621,6 +426,201 @@ NumberText renderMaskedExact(const MaskField& field, float value) {
     out.putExponent(exponent);
   }
   return out.text();
+}
+
+NumberText renderMasked(const MaskField& field, float value) {
+  if (const std::optional<NumberText> fast = renderMaskedFast(field, value)) return *fast;
+  return renderMaskedExact(field, value);
+}
+
+NumberText renderFree(float value) {
+  if (const std::optional<NumberText> fast = renderFreeFast(value)) return *fast;
+  return renderFreeExact(value);
+}
+
+// The fast paths. A float's magnitude is m x 2^-s with m below 2^24, so rounding it half up
+// at the place 10^-j is one integer operation: (m x 10^j + 2^(s-1)) >> s. The exact path
+// rounds twice: the exact expansion to 16 significant digits (the decimal form), then that
+// form half up at 10^-j. The two agree unless the first rounding moves the value onto or
+// across a half-way point of the second, and it cannot:
+//   1. When s <= j the value times 10^j is a whole number of at most 16 digits: nothing is
+//      rounded on either path. Otherwise a value that is not itself half-way lies at least
+//      2^-s / 5^j from every half-way point (in units of 10^-j the difference is a nonzero
+//      even integer over 2^(s-j+1)).
+//   2. The first rounding moves the value by at most half a unit of its 16th digit,
+//      10^(P-16) / 2, where 10^(P-1) <= value < 10^P.
+//   3. A normal float has 2^-s > value / 2^24 >= 10^(P-1) / 2^24, so the distance of 1
+//      exceeds the move of 2 by a factor above 2 x 10^15 / (2^24 x 5^j), 1.19e8 / 5^j: for
+//      the mask fields (j = 0 or 1) by far; for the free format (j = 7 - P) by 1526 x 5^P,
+//      which is above 1 from P = -4 on, that is from 2^-16 up.
+//   4. A value exactly half-way has P + j + 1 significant digits, fewer than 16 here: the
+//      decimal form holds it unrounded and both paths round it up.
+// Subnormal floats are below 2^-126 and round to zero at one decimal place on both paths.
+// bench/number_paths_check.cpp confirms all of this over every float.
+
+namespace {
+
+// The float's magnitude as m x 2^e2, m not reduced; false for infinities and NaNs.
+struct FloatBits {
+  std::uint64_t m;
+  int e2;
+};
+
+bool floatBits(float value, FloatBits& bits) {
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t field = (raw >> 23) & 0xFF;
+  if (field == 0xFF) return false;
+  bits.m = raw & 0x7FFFFF;
+  bits.e2 = -149;
+  if (field != 0) {
+    bits.m |= 0x800000;
+    bits.e2 = static_cast<int>(field) - 150;
+  }
+  return true;
+}
+
+constexpr std::uint64_t kTenTo[] = {1,           10,           100,          1000,      10000,
+                                    100000,      1000000,      10000000,     100000000, 1000000000,
+                                    10000000000, 100000000000, 1000000000000};
+
+// m x 10^j / 2^s rounded half up; m x 10^j + 2^(s-1) must stay below 2^64.
+std::uint64_t roundedScaled(std::uint64_t m, int j, int s) {
+  const std::uint64_t scaled = m * kTenTo[j];
+  if (s == 0) return scaled;
+  return (scaled + (std::uint64_t{1} << (s - 1))) >> s;
+}
+
+// The fields the listing uses, the only ones the fast path serves: its agreement with the
+// exact path has been checked over every float for exactly these three.
+bool isListingField(const MaskField& field) {
+  auto is = [&](int integers, bool point, int decimals, bool grouping) {
+    return field.integerPositions == integers && field.hasPoint == point &&
+           field.decimalPositions == decimals && field.grouping == grouping;
+  };
+  return is(2, true, 1, false) || is(3, true, 1, false) || is(6, false, 0, true);
+}
+
+}  // namespace
+
+std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
+  FloatBits bits;
+  if (!isListingField(field) || !floatBits(value, bits)) return std::nullopt;
+  if (bits.e2 > 6) return std::nullopt;  // 2^30 and more: ten digits, the exponent form
+  const int decimals = field.decimalPositions;
+  const int integers = field.integerPositions;
+
+  // 1. The sign takes one integer position; negative zero has none.
+  const bool minus = value < 0.0f;
+
+  // 2. The magnitude in units of the last decimal place, rounded half up. From s = 40 on,
+  //    m x 10 is below 2^28, far below half of 2^s: the value rounds to zero. Below 2^30
+  //    the whole part fits 32 bits.
+  std::uint64_t units;
+  if (bits.e2 >= 0) {
+    units = bits.m * kTenTo[decimals] << bits.e2;
+  } else {
+    const int s = -bits.e2;
+    units = s >= 40 ? 0 : roundedScaled(bits.m, decimals, s);
+  }
+  // The listing's fields have no decimal or one.
+  auto whole = static_cast<std::uint32_t>(decimals == 0 ? units : units / 10);
+  const auto fraction = static_cast<std::uint32_t>(decimals == 0 ? 0 : units % 10);
+
+  // The text is built from its right end: the decimal text, then the integer digits with a
+  // comma before each group of three that has more digits before it.
+  char fieldText[32];
+  int at = sizeof fieldText;
+  auto putDigits = [&](std::uint32_t n, int count) {  // exactly `count` digits of n
+    for (; count >= 2; count -= 2, n /= 100) {
+      at -= 2;
+      std::memcpy(fieldText + at, kDigitPairs + std::size_t{2} * (n % 100), 2);
+    }
+    if (count == 1) fieldText[--at] = static_cast<char>('0' + n % 10);
+  };
+  if (field.hasPoint) {
+    putDigits(fraction, decimals);
+    fieldText[--at] = '.';
+  }
+  int before = 0;  // the digits before the point, none for a whole part of zero
+  while (before < 10 && whole >= kTenTo[before]) ++before;
+  int commas = 0;
+  int left = before;
+  for (; field.grouping && left > 3; left -= 3, whole /= 1000, ++commas) {
+    putDigits(whole % 1000, 3);
+    fieldText[--at] = ',';
+  }
+  putDigits(whole, left);
+
+  // 3. to 5. The room the integer part needs.
+  const int need = before + commas + (minus ? 1 : 0);
+  if (need - integers > 4) return std::nullopt;  // 8. the exponent form
+  if (need <= integers) {
+    // 6. The field fits: blanks, the sign, a "0" where there is room and no digit.
+    int room = integers - need;
+    if (before == 0 && room > 0) {
+      fieldText[--at] = '0';
+      --room;
+    }
+    if (minus) fieldText[--at] = '-';
+    for (; room > 0; --room) fieldText[--at] = ' ';
+  } else {
+    // 7. A little too wide: "%" and the number without blanks.
+    if (minus) fieldText[--at] = '-';
+    fieldText[--at] = '%';
+  }
+  NumberText text;
+  text.length = static_cast<int>(sizeof fieldText) - at;
+  std::memcpy(text.chars, fieldText + at, static_cast<std::size_t>(text.length));
+  return text;
+}
+
+std::optional<NumberText> renderFreeFast(float value) {
+  FloatBits bits;
+  if (!floatBits(value, bits)) return std::nullopt;
+  // From 2^-16 (the rounding argument above) up to below 2^24, a normal float with s from
+  // 0 to 39: m x 10^j with j at most 11 stays below 2^61.
+  if (bits.e2 < -39 || bits.e2 > 0 || bits.m < 0x800000) return std::nullopt;
+  const int s = -bits.e2;
+
+  // 1. P, the digits before the point: from the binary magnitude, within one, then exact.
+  //    The magnitude is at least 10^k when m >= 10^k x 2^s (k >= 0), or m x 10^-k >= 2^s.
+  auto atLeastTenTo = [&](int k) {
+    return k >= 0 ? bits.m >= kTenTo[k] << s : bits.m * kTenTo[-k] >= std::uint64_t{1} << s;
+  };
+  int places = ((bits.e2 + 23) * 1233 >> 12) + 1;  // floor(log10 2^(e2+23)) + 1, or one less
+  while (atLeastTenTo(places)) ++places;
+  while (!atLeastTenTo(places - 1)) --places;
+  if (places > 7) return std::nullopt;  // eight digits: the exponent form
+
+  // 2. Seven significant digits, rounded half up; a carry to 10^7 is one more place.
+  auto digits = static_cast<std::uint32_t>(roundedScaled(bits.m, 7 - places, s));
+  if (digits == kTenTo[7]) {
+    digits = static_cast<std::uint32_t>(kTenTo[6]);
+    ++places;
+    if (places > 7) return std::nullopt;
+  }
+  int count = 7;
+  for (; digits % 10 == 0; digits /= 10) --count;
+  const int exponent = places - count;
+  if (exponent < -7) return std::nullopt;  // beyond seven places after the point
+
+  // 3. The fixed form, built from its right end, then the sign character.
+  char number[32];
+  int at = sizeof number;
+  for (int i = 0; i < exponent; ++i) number[--at] = '0';
+  for (int i = count; i > 0; --i, digits /= 10) {
+    if (i == places && exponent < 0) number[--at] = '.';
+    number[--at] = static_cast<char>('0' + digits % 10);
+  }
+  if (places <= 0) {
+    for (int i = places; i < 0; ++i) number[--at] = '0';
+    number[--at] = '.';  // no "0" before the point
+  }
+  number[--at] = value < 0.0f ? '-' : ' ';
+  NumberText text;
+  text.length = static_cast<int>(sizeof number) - at;
+  std::memcpy(text.chars, number + at, static_cast<std::size_t>(text.length));
+  return text;
 }
 
 }  // namespace kivron
