@@ -483,9 +483,9 @@ constexpr std::uint64_t kTenTo[] = {1,           10,           100,          100
                                     100000,      1000000,      10000000,     100000000, 1000000000,
                                     10000000000, 100000000000, 1000000000000};
 
-// m x 10^j / 2^s rounded half up; m x 10^j + 2^(s-1) must stay below 2^64.
-std::uint64_t roundedScaled(std::uint64_t m, int j, int s) {
-  const std::uint64_t scaled = m * kTenTo[j];
+// m x scale / 2^s rounded half up; m x scale + 2^(s-1) must stay below 2^64.
+std::uint64_t roundedScaled(std::uint64_t m, std::uint64_t scale, int s) {
+  const std::uint64_t scaled = m * scale;
   if (s == 0) return scaled;
   return (scaled + (std::uint64_t{1} << (s - 1))) >> s;
 }
@@ -517,10 +517,10 @@ std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) 
   //    the whole part fits 32 bits.
   std::uint64_t units;
   if (bits.e2 >= 0) {
-    units = bits.m * kTenTo[decimals] << bits.e2;
+    units = bits.m * (decimals == 0 ? 1 : 10) << bits.e2;
   } else {
     const int s = -bits.e2;
-    units = s >= 40 ? 0 : roundedScaled(bits.m, decimals, s);
+    units = s >= 40 ? 0 : roundedScaled(bits.m, decimals == 0 ? 1 : 10, s);
   }
   // The listing's fields have no decimal or one.
   auto whole = static_cast<std::uint32_t>(decimals == 0 ? units : units / 10);
@@ -587,13 +587,14 @@ std::optional<NumberText> renderFreeFast(float value) {
   auto atLeastTenTo = [&](int k) {
     return k >= 0 ? bits.m >= kTenTo[k] << s : bits.m * kTenTo[-k] >= std::uint64_t{1} << s;
   };
+  //    From 2^-16 (above 10^-5) to 2^24 (below 10^8), P lies from -4 to 8.
   int places = ((bits.e2 + 23) * 1233 >> 12) + 1;  // floor(log10 2^(e2+23)) + 1, or one less
-  while (atLeastTenTo(places)) ++places;
-  while (!atLeastTenTo(places - 1)) --places;
+  while (places < 8 && atLeastTenTo(places)) ++places;
+  while (places > -4 && !atLeastTenTo(places - 1)) --places;
   if (places > 7) return std::nullopt;  // eight digits: the exponent form
 
   // 2. Seven significant digits, rounded half up; a carry to 10^7 is one more place.
-  auto digits = static_cast<std::uint32_t>(roundedScaled(bits.m, 7 - places, s));
+  auto digits = static_cast<std::uint32_t>(roundedScaled(bits.m, kTenTo[7 - places], s));
   if (digits == kTenTo[7]) {
     digits = static_cast<std::uint32_t>(kTenTo[6]);
     ++places;
