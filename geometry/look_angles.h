@@ -99,7 +99,9 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
 /// driver stores it and evaluates few entries. `siteLatitude` is the stored latitude: when
 /// substitutedLatitude changes it, the replacement is written back and stays for the rest of
 /// the run. `latitudeText` is the latitude answer as typed; its sign, not that of the stored
-/// latitude, decides the hemisphere.
+/// latitude, decides the hemisphere. Raises what prepareSite and the evaluation raise; the
+/// site is prepared again at every call, so a pass over the catalogue prepares it once
+/// itself.
 EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
                               std::string_view latitudeText, const CatalogueEntry& entry);
 
