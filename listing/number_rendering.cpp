@@ -428,9 +428,14 @@ NumberText renderMaskedExact(const MaskField& field, float value) {
   return out.text();
 }
 
+namespace {
+bool writeListingField(const MaskField& field, float value, NumberText& text);
+}  // namespace
+
 NumberText renderMasked(const MaskField& field, float value) {
-  if (const std::optional<NumberText> fast = renderMaskedFast(field, value)) return *fast;
-  return renderMaskedExact(field, value);
+  NumberText text;
+  if (!writeListingField(field, value, text)) text = renderMaskedExact(field, value);
+  return text;
 }
 
 NumberText renderFree(float value) {
@@ -502,12 +507,24 @@ bool isListingField(const MaskField& field) {
 
 }  // namespace
 
-std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
-  FloatBits bits;
-  if (!isListingField(field) || !floatBits(value, bits)) return std::nullopt;
-  if (bits.e2 > 6) return std::nullopt;  // 2^30 and more: ten digits, the exponent form
-  const int decimals = field.decimalPositions;
-  const int integers = field.integerPositions;
+namespace {
+
+// The fast path of renderMasked, written into `text` (fresh, all zeros); false, with `text`
+// untouched, where the exact path must serve.
+bool writeListingField(const MaskField& field, float value, NumberText& text) {
+  // The magnitude as m x 2^e2. Biased exponents above 156 (2^30 and more, ten digits and
+  // the exponent form; infinities and NaNs at 255) are the exact path's.
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t biased = (raw >> 23) & 0xFF;
+  if (biased > 156 || !isListingField(field)) return false;
+  std::uint64_t m = raw & 0x7FFFFF;
+  int e2 = -149;
+  if (biased != 0) {
+    m |= 0x800000;
+    e2 = static_cast<int>(biased) - 150;
+  }
+  const bool tenths = field.decimalPositions == 1;  // the listing's fields have 0 or 1
+  const std::uint64_t scale = tenths ? 10 : 1;
 
   // 1. The sign takes one integer position; negative zero has none.
   const bool minus = value < 0.0f;
@@ -515,62 +532,67 @@ std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) 
   // 2. The magnitude in units of the last decimal place, rounded half up. From s = 40 on,
   //    m x 10 is below 2^28, far below half of 2^s: the value rounds to zero. Below 2^30
   //    the whole part fits 32 bits.
-  std::uint64_t units;
-  if (bits.e2 >= 0) {
-    units = bits.m * (decimals == 0 ? 1 : 10) << bits.e2;
-  } else {
-    const int s = -bits.e2;
-    units = s >= 40 ? 0 : roundedScaled(bits.m, decimals == 0 ? 1 : 10, s);
+  std::uint64_t units = 0;
+  if (e2 >= 0) {
+    units = m * scale << e2;
+  } else if (e2 > -40) {
+    units = roundedScaled(m, scale, -e2);
   }
-  // The listing's fields have no decimal or one.
-  auto whole = static_cast<std::uint32_t>(decimals == 0 ? units : units / 10);
-  const auto fraction = static_cast<std::uint32_t>(decimals == 0 ? 0 : units % 10);
+  auto whole = static_cast<std::uint32_t>(tenths ? units / 10 : units);
 
-  // The text is built from its right end: the decimal text, then the integer digits with a
-  // comma before each group of three that has more digits before it.
-  char fieldText[32];
-  int at = sizeof fieldText;
-  auto putDigits = [&](std::uint32_t n, int count) {  // exactly `count` digits of n
-    for (; count >= 2; count -= 2, n /= 100) {
-      at -= 2;
-      std::memcpy(fieldText + at, kDigitPairs + std::size_t{2} * (n % 100), 2);
-    }
-    if (count == 1) fieldText[--at] = static_cast<char>('0' + n % 10);
-  };
-  if (field.hasPoint) {
-    putDigits(fraction, decimals);
-    fieldText[--at] = '.';
+  // The text is built leftwards from position 24 of a buffer whose last 16 bytes are zeros:
+  // the decimal text, then the integer digits with a comma before each group of three that
+  // has more digits before it, then what stands before them. At most 17 characters are
+  // written (ten digits, three commas, two for the decimal text, "%" and "-"), and the 16
+  // bytes copied out from the first of them stay inside the buffer.
+  char buffer[40];
+  std::memset(buffer + 24, 0, 16);
+  int at = 24;
+  if (tenths) {
+    buffer[--at] = static_cast<char>('0' + (units - std::uint64_t{whole} * 10));
+    buffer[--at] = '.';
   }
   int before = 0;  // the digits before the point, none for a whole part of zero
-  while (before < 10 && whole >= kTenTo[before]) ++before;
   int commas = 0;
-  int left = before;
-  for (; field.grouping && left > 3; left -= 3, whole /= 1000, ++commas) {
-    putDigits(whole % 1000, 3);
-    fieldText[--at] = ',';
+  for (int inGroup = 0; whole != 0; ++before, ++inGroup) {
+    if (inGroup == 3 && field.grouping) {
+      buffer[--at] = ',';
+      ++commas;
+      inGroup = 0;
+    }
+    const std::uint32_t rest = whole / 10;
+    buffer[--at] = static_cast<char>('0' + (whole - rest * 10));
+    whole = rest;
   }
-  putDigits(whole, left);
 
   // 3. to 5. The room the integer part needs.
+  const int integers = field.integerPositions;
   const int need = before + commas + (minus ? 1 : 0);
-  if (need - integers > 4) return std::nullopt;  // 8. the exponent form
+  if (need - integers > 4) return false;  // 8. the exponent form
   if (need <= integers) {
     // 6. The field fits: blanks, the sign, a "0" where there is room and no digit.
     int room = integers - need;
     if (before == 0 && room > 0) {
-      fieldText[--at] = '0';
+      buffer[--at] = '0';
       --room;
     }
-    if (minus) fieldText[--at] = '-';
-    for (; room > 0; --room) fieldText[--at] = ' ';
+    if (minus) buffer[--at] = '-';
+    for (; room > 0; --room) buffer[--at] = ' ';
   } else {
     // 7. A little too wide: "%" and the number without blanks.
-    if (minus) fieldText[--at] = '-';
-    fieldText[--at] = '%';
+    if (minus) buffer[--at] = '-';
+    buffer[--at] = '%';
   }
+  text.length = 24 - at;
+  std::memcpy(text.chars, buffer + at, 16);
+  return true;
+}
+
+}  // namespace
+
+std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
   NumberText text;
-  text.length = static_cast<int>(sizeof fieldText) - at;
-  std::memcpy(text.chars, fieldText + at, static_cast<std::size_t>(text.length));
+  if (!writeListingField(field, value, text)) return std::nullopt;
   return text;
 }
 
