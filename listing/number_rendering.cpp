@@ -438,9 +438,14 @@ NumberText renderMasked(const MaskField& field, float value) {
   return text;
 }
 
+namespace {
+bool writeFree(float value, NumberText& text);
+}  // namespace
+
 NumberText renderFree(float value) {
-  if (const std::optional<NumberText> fast = renderFreeFast(value)) return *fast;
-  return renderFreeExact(value);
+  NumberText text;
+  if (!writeFree(value, text)) text = renderFreeExact(value);
+  return text;
 }
 
 // The fast paths. A float's magnitude is m x 2^-s with m below 2^24, so rounding it half up
@@ -596,12 +601,16 @@ std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) 
   return text;
 }
 
-std::optional<NumberText> renderFreeFast(float value) {
+namespace {
+
+// The fast path of renderFree, written into `text` (fresh, all zeros); false, with `text`
+// untouched, where the exact path must serve.
+bool writeFree(float value, NumberText& text) {
   FloatBits bits;
-  if (!floatBits(value, bits)) return std::nullopt;
+  if (!floatBits(value, bits)) return false;
   // From 2^-16 (the rounding argument above) up to below 2^24, a normal float with s from
   // 0 to 39: m x 10^j with j at most 11 stays below 2^61.
-  if (bits.e2 < -39 || bits.e2 > 0 || bits.m < 0x800000) return std::nullopt;
+  if (bits.e2 < -39 || bits.e2 > 0 || bits.m < 0x800000) return false;
   const int s = -bits.e2;
 
   // 1. P, the digits before the point: from the binary magnitude, within one, then exact.
@@ -613,36 +622,61 @@ std::optional<NumberText> renderFreeFast(float value) {
   int places = ((bits.e2 + 23) * 1233 >> 12) + 1;  // floor(log10 2^(e2+23)) + 1, or one less
   while (places < 8 && atLeastTenTo(places)) ++places;
   while (places > -4 && !atLeastTenTo(places - 1)) --places;
-  if (places > 7) return std::nullopt;  // eight digits: the exponent form
+  if (places > 7) return false;  // eight digits: the exponent form
 
   // 2. Seven significant digits, rounded half up; a carry to 10^7 is one more place.
   auto digits = static_cast<std::uint32_t>(roundedScaled(bits.m, kTenTo[7 - places], s));
   if (digits == kTenTo[7]) {
     digits = static_cast<std::uint32_t>(kTenTo[6]);
     ++places;
-    if (places > 7) return std::nullopt;
+    if (places > 7) return false;
   }
+  // Trailing zeros dropped four, two and one at a time: seven digits, not all zeros, end in
+  // at most six.
   int count = 7;
-  for (; digits % 10 == 0; digits /= 10) --count;
+  if (digits % 10000 == 0) {
+    digits /= 10000;
+    count -= 4;
+  }
+  if (digits % 100 == 0) {
+    digits /= 100;
+    count -= 2;
+  }
+  if (digits % 10 == 0) {
+    digits /= 10;
+    count -= 1;
+  }
   const int exponent = places - count;
-  if (exponent < -7) return std::nullopt;  // beyond seven places after the point
+  if (exponent < -7) return false;  // beyond seven places after the point
 
-  // 3. The fixed form, built from its right end, then the sign character.
-  char number[32];
-  int at = sizeof number;
-  for (int i = 0; i < exponent; ++i) number[--at] = '0';
-  for (int i = count; i > 0; --i, digits /= 10) {
-    if (i == places && exponent < 0) number[--at] = '.';
-    number[--at] = static_cast<char>('0' + digits % 10);
+  // 3. The fixed form, built leftwards from position 24 of a buffer whose last 16 bytes are
+  //    zeros, then the sign character: at most 13 characters (the sign, the point, four
+  //    zeros and seven digits), and the 16 bytes copied out stay inside the buffer.
+  char buffer[40];
+  std::memset(buffer + 24, 0, 16);
+  int at = 24;
+  for (int i = 0; i < exponent; ++i) buffer[--at] = '0';
+  for (int i = count; i > 0; --i) {
+    if (i == places && exponent < 0) buffer[--at] = '.';
+    const std::uint32_t rest = digits / 10;
+    buffer[--at] = static_cast<char>('0' + (digits - rest * 10));
+    digits = rest;
   }
   if (places <= 0) {
-    for (int i = places; i < 0; ++i) number[--at] = '0';
-    number[--at] = '.';  // no "0" before the point
+    for (int i = places; i < 0; ++i) buffer[--at] = '0';
+    buffer[--at] = '.';  // no "0" before the point
   }
-  number[--at] = value < 0.0f ? '-' : ' ';
+  buffer[--at] = value < 0.0f ? '-' : ' ';
+  text.length = 24 - at;
+  std::memcpy(text.chars, buffer + at, 16);
+  return true;
+}
+
+}  // namespace
+
+std::optional<NumberText> renderFreeFast(float value) {
   NumberText text;
-  text.length = static_cast<int>(sizeof number) - at;
-  std::memcpy(text.chars, number + at, static_cast<std::size_t>(text.length));
+  if (!writeFree(value, text)) return std::nullopt;
   return text;
 }
 
