@@ -143,10 +143,15 @@ wall_of() {
 }
 
 # The paired ratios: each kivron block's mean over the mean of the do-nothing block run right
-# after it. Prints their mean, their median, the lowest and the highest.
+# after it. Prints their mean, their median, the lowest and the highest. A block timed as
+# zero (hyperfine on an overloaded machine) gives no ratio.
 paired_ratios() {
-  awk -F, 'NR > 1 { m = $(NF - 6); if ((NR - 2) % 2 == 0) k = m; else { n++; r[n] = k / m } }
+  awk -F, 'NR > 1 {
+    m = $(NF - 6)
+    if ((NR - 2) % 2 == 0) k = m; else if (m > 0 && k > 0) { n++; r[n] = k / m }
+  }
   END {
+    if (n == 0) { print "n/a n/a n/a n/a"; exit }
     for (i = 1; i <= n; ++i) sum += r[i]
     for (i = 2; i <= n; ++i)
       for (j = i; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
