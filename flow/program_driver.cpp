@@ -57,14 +57,17 @@ OutputDestination askOutputDestination(AnswerInput& input) {
 
 void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
   CatalogueReader reader;
+  // What every entry shares is worked out once; a zero latitude's substitute stays with the
+  // site for the rest of the run.
+  const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
+  site.latitude = quantities.latitude;
   float passCounter = 1.0f;
   while (!(passCounter > kPassLimit)) {
     CatalogueEntry entry = reader.readEntry();
     // The first entry is the alignment point: always on the site's own meridian.
     if (passCounter == 1.0f) entry.longitude = site.longitude;
     if (textsEqual(entry.label, kSentinelLabel)) return;
-    const EntryEvaluation evaluation =
-        evaluateEntry(site.latitude, site.longitude, site.latitudeText, entry);
+    const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
     if (evaluation.outcome == EntryOutcome::Listed) {
       writeRow(channel, passCounter, entry, evaluation);
     }
