@@ -8,14 +8,18 @@
 #   wall time     hyperfine, mean, standard deviation and median over many runs after a
 #                 warm-up, the two programs taking turns in blocks; the ratio of each
 #                 kivron block to the do-nothing block beside it is one paired ratio
+#   paired runs   bench/paired_wall.c: the two programs in strict turns, each started by
+#                 fork and exec with no shell, one ratio of wall times for each pair of runs
 #   max RSS       peak resident memory, from GNU time (or getrusage in a tiny helper)
 # and whether the goals hold: at most 250,000 instructions, within 1.10 times the wall time
-# of the do-nothing program (the mean of the paired ratios), under 4 MiB resident.
+# of the do-nothing program (the median of the ratios of the paired runs, or the mean of
+# hyperfine's paired blocks when there is no C compiler), under 4 MiB resident.
 #
 # Usage: bench/run_bench.sh
 # Environment:
 #   KIVRON_BENCH_BUILD  build directory (default: build-bench in the project root)
 #   KIVRON_BENCH_RUNS   hyperfine runs per program (default 300)
+#   KIVRON_BENCH_PAIRS  paired runs of each program (default 2000)
 #   KIVRON_BENCH_BINARY measure this program instead of building one
 #
 # The program is built as CMake builds it by default (RelWithDebInfo), target kivron only.
@@ -160,6 +164,18 @@ paired_ratios() {
   }' "$hyperfine_csv"
 }
 
+# --- paired runs -----------------------------------------------------------------------------
+# Hyperfine before 1.16 feeds standard input only through a shell and subtracts the shell's own
+# start-up, which on a busy machine leaves nothing (or less than nothing) of a run this short.
+# bench/paired_wall.c starts each run itself, in strict turns, and prints the mean and median
+# of each program in milliseconds, the mean and median of the ratios of the pairs, and the
+# ratio of the medians.
+pairs=${KIVRON_BENCH_PAIRS:-2000}
+paired_runs() {
+  cc -O2 -o "$work/paired_wall" "$root/bench/paired_wall.c" 2>/dev/null || return 1
+  "$work/paired_wall" "$pairs" "$input" "$kivron" "$reference"
+}
+
 # --- peak resident memory --------------------------------------------------------------------
 # GNU time's %M is the peak resident set size in KiB. Without it, a few lines of C ask
 # getrusage for the largest child.
@@ -208,6 +224,12 @@ else
   kivron_mean=n/a kivron_sd=n/a kivron_median=n/a ref_mean=n/a ref_sd=n/a ref_median=n/a
   ratio_mean=n/a
 fi
+if paired=$(paired_runs); then
+  read -r pair_kivron_mean pair_kivron_median pair_ref_mean pair_ref_median pair_mean \
+    pair_median pair_of_medians <<<"$paired"
+else
+  pair_mean=n/a pair_median=n/a
+fi
 
 echo
 echo "batch run: S / PARIS, TEXAS / 33.7 / 95.5 from a file, listing to /dev/null"
@@ -222,6 +244,11 @@ printf '%-10s %13s %22s %12s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivro
   "$kivron_median" "$kivron_rss KiB"
 printf '%-10s %13s %22s %12s %12s\n' do-nothing "$ref_ir" "$ref_mean ± $ref_sd" \
   "$ref_median" "$ref_rss KiB"
+if [ "$pair_median" != n/a ]; then
+  printf '%-10s %13s %22s %12s\n' "paired" "runs" "wall mean (ms)" "median (ms)"
+  printf '%-10s %13s %22s %12s\n' kivron "$pairs" "$pair_kivron_mean" "$pair_kivron_median"
+  printf '%-10s %13s %22s %12s\n' do-nothing "$pairs" "$pair_ref_mean" "$pair_ref_median"
+fi
 echo
 
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
@@ -229,7 +256,19 @@ is_number() { [[ $1 =~ ^[0-9]+([.][0-9]+)?$ ]]; }
 if is_number "$kivron_ir"; then
   echo "instructions <= 250,000:          $(verdict "$((kivron_ir <= 250000))")"
 fi
-if is_number "$ratio_mean"; then
+if is_number "$pair_median"; then
+  # The verdict goes by the median of the ratios of the paired runs: a run that the machine
+  # holds up for a moment gives one wild ratio, which moves the mean and not the median. The
+  # mean beside it says how busy the machine was.
+  within=$(awk -v r="$pair_median" 'BEGIN { print (r <= 1.10) }')
+  echo "wall time <= 1.10 x do-nothing:   $(verdict "$within")" \
+    "(paired runs: median ratio $pair_median, mean ratio $pair_mean," \
+    "ratio of the medians $pair_of_medians)"
+  if is_number "$ratio_mean"; then
+    echo "                                  (hyperfine's paired blocks: mean $ratio_mean," \
+      "median $ratio_median, from $ratio_low to $ratio_high)"
+  fi
+elif is_number "$ratio_mean"; then
   # The verdict goes by the mean of the paired ratios; their spread says how much of it is
   # noise from a busy machine.
   within=$(awk -v r="$ratio_mean" 'BEGIN { print (r <= 1.10) }')
