@@ -42,6 +42,9 @@ TEST(GatheringSink, HoldsEverythingUntilFlushedThenSendsItInOneWrite) {
   EXPECT_EQ(gathering.gathered(), 0u);
   gathering.flush();  // nothing gathered: no empty write
   EXPECT_EQ(out.pieces.size(), 1u);
+  gathering.append("end");
+  gathering.close();  // what is still gathered goes on before the end
+  EXPECT_EQ(out.pieces, (std::vector<std::string>{"abc   de", "end"}));
 }
 
 TEST(GatheringSink, AFullBufferIsPassedOnBeforeWhatDoesNotFit) {
