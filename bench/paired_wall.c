@@ -1,7 +1,7 @@
 /* Paired wall times of two programs, for bench/run_bench.sh: runs A and B in turn, ROUNDS
- * times each (A, B, A, B, ...), each with standard input from INPUT and standard output and
- * error to /dev/null, and times every run from fork to the end of its wait. Each round gives
- * one paired ratio, A's time over B's right after it, so a drift in the machine's load
+ * times each (A, B, B, A, A, B, ...), each with standard input from INPUT and standard output
+ * and error to /dev/null, and times every run from fork to the end of its wait. Each round
+ * gives one paired ratio, A's time over B's beside it, so a drift in the machine's load
  * touches both sides of a pair alike. Prints one line:
  *   A_MEAN A_MEDIAN B_MEAN B_MEDIAN RATIO_MEAN RATIO_MEDIAN RATIO_OF_MEDIANS
  * times in milliseconds. Exits 1 when a run cannot be started or does not end with status 0.
@@ -75,8 +75,15 @@ int main(int argc, char** argv) {
     run_once(argv[4], argv[2]);
   }
   for (int i = 0; i < rounds; ++i) {
-    a[i] = run_once(argv[3], argv[2]);
-    b[i] = run_once(argv[4], argv[2]);
+    /* A first in even rounds, B first in odd ones: the second run of a pair finds the caches
+     * warmer, and neither program is to have that advantage throughout. */
+    if (i % 2 == 0) {
+      a[i] = run_once(argv[3], argv[2]);
+      b[i] = run_once(argv[4], argv[2]);
+    } else {
+      b[i] = run_once(argv[4], argv[2]);
+      a[i] = run_once(argv[3], argv[2]);
+    }
     if (a[i] < 0 || b[i] < 0) {
       fprintf(stderr, "paired_wall: a run of %s failed\n", a[i] < 0 ? argv[3] : argv[4]);
       return 1;
