@@ -9,11 +9,30 @@ void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
     char bytes[4];
     const int n = appendUtf8(unicodeForCode(code), bytes);
     out.append(bytes, static_cast<std::size_t>(n));
+  } else if (codeset) {
+    const std::uint8_t byte = codeset->byteFor(code);
+    out += byte != 0 ? static_cast<char>(byte) : '?';
   } else if (code < 32 || (code >= 127 && code < 160)) {
     out += '?';
   } else {
     out += static_cast<char>(code);
   }
+}
+
+void Utf8TextSink::write(std::string_view bytes) {
+  // Most text is ASCII: one pass that asks nothing of the locale.
+  unsigned char high = 0;
+  for (const char c : bytes) high |= static_cast<unsigned char>(c);
+  if ((high & 0x80) != 0 && utf8_ == Answer::NotAsked) {
+    utf8_ = utf8Locale_() ? Answer::Utf8 : Answer::Other;
+  }
+  if ((high & 0x80) == 0 || utf8_ != Answer::Utf8) {
+    out_.write(bytes);
+    return;
+  }
+  encoded_.clear();
+  appendUtf8Text(encoded_, bytes);
+  out_.write(encoded_);
 }
 
 void appendColumnStep(std::string& out, int step) {

@@ -11,7 +11,6 @@
 #include "console/terminal_console.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +30,7 @@
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
+#include "console/locale_characters.h"
 #include "console/page_renderer.h"
 #include "console/settings.h"
 
@@ -374,12 +373,6 @@ class StandardOutputSink final : public ByteSink {
 
 // --- the console --------------------------------------------------------------------------
 
-bool utf8Locale() {
-  if (!std::setlocale(LC_CTYPE, "")) return false;
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 class RealConsole final : public Console {
  public:
   RealConsole() {
@@ -403,7 +396,13 @@ class RealConsole final : public Console {
                    : ::open(settings::kControllingTerminalPath, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
     GlyphEncoder encoder;
-    if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
+    if (inputTerminal || outputTerminal || echoFd >= 0) {
+      encoder.utf8 = localeIsUtf8();
+      if (!encoder.utf8) {
+        codeset_ = localeCodesetTable();
+        encoder.codeset = &codeset_;
+      }
+    }
     const char* term = std::getenv("TERM");
     const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
     gTerminal.linuxConsole = linuxConsole;
@@ -436,7 +435,7 @@ class RealConsole final : public Console {
       pageScreen_ = screen.get();
       screen_ = std::move(screen);
     } else {
-      screen_ = std::make_unique<PlainScreen>(standardOutput_);
+      screen_ = std::make_unique<PlainScreen>(plainText_);
       if (echoFd >= 0) {
         echoSink_ = std::make_unique<EchoSink>(echoFd);
         echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
@@ -447,10 +446,12 @@ class RealConsole final : public Console {
       input_.redrawOnResume(page_.get());
       KeyDecoder::Settings decoding;
       decoding.utf8 = encoder.utf8;
+      decoding.codeset = encoder.codeset;
       decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
       keys_ = std::make_unique<KeyReader<KeyDecoder>>(input_, KeyDecoder(decoding));
     } else {
-      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(input_, RedirectedInputDecoder{});
+      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(
+          input_, RedirectedInputDecoder(&localeIsUtf8));
     }
     interactive_ = inputTerminal && outputTerminal;
   }
@@ -513,6 +514,8 @@ class RealConsole final : public Console {
 
   bool interactive_ = false;
   StandardOutputSink standardOutput_;
+  Utf8TextSink plainText_{standardOutput_, &localeIsUtf8};  // the screen's text, redirected
+  CodesetTable codeset_;  // the locale's codeset, for a terminal not in UTF-8
   TerminalSink terminal_{STDOUT_FILENO};
   std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
