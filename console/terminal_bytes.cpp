@@ -1,5 +1,7 @@
 #include "console/terminal_bytes.h"
 
+#include <cstring>
+
 #include "console/code_page.h"
 
 namespace kivron {
@@ -19,20 +21,33 @@ void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
   }
 }
 
-void Utf8TextSink::write(std::string_view bytes) {
-  // Most text is ASCII: one pass that asks nothing of the locale.
-  unsigned char high = 0;
-  for (const char c : bytes) high |= static_cast<unsigned char>(c);
-  if ((high & 0x80) != 0 && utf8_ == Answer::NotAsked) {
-    utf8_ = utf8Locale_() ? Answer::Utf8 : Answer::Other;
+namespace {
+
+// Whether `bytes` hold a byte of 128 or more, eight bytes at a time.
+bool hasHighByte(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    high |= word;
   }
-  if ((high & 0x80) == 0 || utf8_ != Answer::Utf8) {
-    out_.write(bytes);
-    return;
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & kHighBits) != 0;
+}
+
+}  // namespace
+
+std::string_view PlainTextEncoder::encode(std::string_view bytes) {
+  if (utf8_ == Answer::Other || !hasHighByte(bytes)) return bytes;
+  if (utf8_ == Answer::NotAsked) {
+    utf8_ = utf8Locale_() ? Answer::Utf8 : Answer::Other;
+    if (utf8_ == Answer::Other) return bytes;
   }
   encoded_.clear();
   appendUtf8Text(encoded_, bytes);
-  out_.write(encoded_);
+  return encoded_;
 }
 
 void appendColumnStep(std::string& out, int step) {

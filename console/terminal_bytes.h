@@ -1,14 +1,13 @@
 // The smallest pieces of what the program sends to a terminal: how one PC code is shown
 // (its glyph), and the cursor moves. The page renderer and the answer echo both build their
 // bytes from these; nothing here writes to a descriptor. Redirected text in UTF-8 is here too
-// (Utf8TextSink): the same characters, for a file instead of a terminal.
+// (PlainTextEncoder): the same characters, for a file instead of a terminal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
 #include "console/code_page.h"
 
 namespace kivron {
@@ -26,16 +25,17 @@ struct GlyphEncoder {
 /// Plain text for redirected standard output: in UTF-8 when the locale is, each PC code of 128
 /// or more as its character; bytes below 128 and every byte under another locale pass as they
 /// are. The locale is asked (`utf8Locale`) when the first such code comes and never again, so
-/// that a run in ASCII never reads it.
-class Utf8TextSink final : public ByteSink {
+/// that a run in ASCII never reads it. Meant for the gathered output, a few large pieces a run:
+/// the look for a byte of 128 or more then costs next to nothing.
+class PlainTextEncoder {
  public:
-  /// `out` must outlive the sink.
-  Utf8TextSink(ByteSink& out, bool (*utf8Locale)()) : out_(out), utf8Locale_(utf8Locale) {}
-  void write(std::string_view bytes) override;
+  explicit PlainTextEncoder(bool (*utf8Locale)()) : utf8Locale_(utf8Locale) {}
+  /// The bytes to write for `bytes`: `bytes` itself, or their UTF-8 form, kept until the next
+  /// call.
+  std::string_view encode(std::string_view bytes);
 
  private:
   enum class Answer : std::uint8_t { NotAsked, Utf8, Other };
-  ByteSink& out_;
   bool (*utf8Locale_)();
   Answer utf8_ = Answer::NotAsked;
   std::string encoded_;

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "tests/support/recording_sink.h"
-
 namespace kivron {
 namespace {
 
@@ -48,31 +46,28 @@ bool otherLocale() {
   return false;
 }
 
-// Redirected text under UTF-8: the PC characters as UTF-8, everything below 128 as it is; the
-// locale is asked once, and only when such a character comes.
-TEST(Utf8TextSink, WritesPcCharactersInUtf8AndAsksTheLocaleOnce) {
+// Redirected text under UTF-8: the PC characters as UTF-8, everything below 128 as it is,
+// wherever the character stands among the bytes; the locale is asked once, and only when such
+// a character comes.
+TEST(PlainTextEncoder, WritesPcCharactersInUtf8AndAsksTheLocaleOnce) {
   gLocaleQuestions = 0;
-  RecordingSink out;
-  Utf8TextSink text(out, countedUtf8Locale);
-  text.write("PARIS, TEXAS\n");
+  PlainTextEncoder text(countedUtf8Locale);
+  const std::string ascii = "PARIS, TEXAS                   LATITUDE    LONGITUDE \n";
+  EXPECT_EQ(text.encode(ascii), ascii);
   EXPECT_EQ(gLocaleQuestions, 0);
-  text.write(
-      "MONTR\x90"
-      "AL, \x01\x7f\xc4\n");
-  text.write("\x82\n");
+  EXPECT_EQ(text.encode("MONTR\x90"
+                        "AL, \x01\x7f\xc4\n"),
+            "MONTR\xc3\x89"
+            "AL, \x01\x7f\xe2\x94\x80\n");
+  EXPECT_EQ(text.encode(ascii + "\x82"), ascii + "\xc3\xa9");  // past the last whole word
+  EXPECT_EQ(text.encode("\xe1"), "\xc3\x9f");
   EXPECT_EQ(gLocaleQuestions, 1);
-  EXPECT_EQ(out.bytes(),
-            "PARIS, TEXAS\nMONTR\xc3\x89"
-            "AL, \x01\x7f\xe2\x94\x80\n\xc3\xa9\n");
 }
 
-TEST(Utf8TextSink, UnderAnotherLocaleTheBytesPassAsTheyAre) {
-  RecordingSink out;
-  Utf8TextSink text(out, otherLocale);
-  text.write(
-      "MONTR\x90"
-      "AL\n");
-  EXPECT_EQ(out.bytes(),
+TEST(PlainTextEncoder, UnderAnotherLocaleTheBytesPassAsTheyAre) {
+  PlainTextEncoder text(otherLocale);
+  EXPECT_EQ(text.encode("MONTR\x90"
+                        "AL\n"),
             "MONTR\x90"
             "AL\n");
 }

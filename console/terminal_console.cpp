@@ -246,19 +246,21 @@ struct GatheredOutput {
   std::size_t length = 0;
 };
 GatheredOutput gOutput;
+// The gathered text in UTF-8 under a UTF-8 locale, whose characters a file's reader expects.
+PlainTextEncoder gPlainText{&localeIsUtf8};
 
 void flushStandardOutput() {
   if (gOutput.length == 0) return;
   const std::size_t length = gOutput.length;
   gOutput.length = 0;
-  writeAll(STDOUT_FILENO, std::string_view(gOutput.bytes, length));
+  writeAll(STDOUT_FILENO, gPlainText.encode(std::string_view(gOutput.bytes, length)));
 }
 
 void gatherStandardOutput(std::string_view bytes) {
   if (bytes.size() > sizeof gOutput.bytes - gOutput.length) {
     flushStandardOutput();
     if (bytes.size() > sizeof gOutput.bytes) {
-      writeAll(STDOUT_FILENO, bytes);
+      writeAll(STDOUT_FILENO, gPlainText.encode(bytes));
       return;
     }
   }
@@ -435,7 +437,7 @@ class RealConsole final : public Console {
       pageScreen_ = screen.get();
       screen_ = std::move(screen);
     } else {
-      screen_ = std::make_unique<PlainScreen>(plainText_);
+      screen_ = std::make_unique<PlainScreen>(standardOutput_);
       if (echoFd >= 0) {
         echoSink_ = std::make_unique<EchoSink>(echoFd);
         echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
@@ -514,7 +516,6 @@ class RealConsole final : public Console {
 
   bool interactive_ = false;
   StandardOutputSink standardOutput_;
-  Utf8TextSink plainText_{standardOutput_, &localeIsUtf8};  // the screen's text, redirected
   CodesetTable codeset_;  // the locale's codeset, for a terminal not in UTF-8
   TerminalSink terminal_{STDOUT_FILENO};
   std::unique_ptr<EchoSink> echoSink_;
