@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 
 namespace kivron {
@@ -36,7 +37,8 @@ CodesetTable localeCodesetTable() {
 
 CodesetTable codesetTableThroughIconv(const std::string& codeset) {
   iconv_t toCodeset = iconv_open(codeset.c_str(), "IBM437");
-  if (toCodeset == reinterpret_cast<iconv_t>(-1)) return asciiCodeset();
+  // iconv_open fails with (iconv_t)-1; compared as a number, not made from one.
+  if (reinterpret_cast<std::intptr_t>(toCodeset) == -1) return asciiCodeset();
   CodesetTable table = buildCodesetTable([&](int code, char* bytes) {
     char in = static_cast<char>(code);
     char* inPointer = &in;

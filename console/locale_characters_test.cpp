@@ -14,7 +14,7 @@ namespace {
 // the C library reads codes 1 to 31 and 127 as controls, the screen shows them as glyphs.
 TEST(LocaleCharacters, ThePcTableAgreesWithTheCLibrarysIbm437) {
   iconv_t toUnicode = iconv_open("UTF-32LE", "IBM437");
-  if (toUnicode == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no IBM437 here";
+  if (reinterpret_cast<std::intptr_t>(toUnicode) == -1) GTEST_SKIP() << "iconv has no IBM437 here";
   for (int code = 32; code < 256; ++code) {
     if (code == 127) continue;
     SCOPED_TRACE(code);
