@@ -1,9 +1,10 @@
 // Bytes into keys. RedirectedInputDecoder reads each byte as its PC character code
-// (keyForCode, key.h), or UTF-8 under a UTF-8 locale; KeyDecoder turns the bytes a terminal sends
-// (escape sequences of xterm, VT220, rxvt and the Linux console, UTF-8, the erase character) into
-// the same keys, and says how long to wait after a lone ESC. Both are pure: fed bytes and the time
-// that passed, no clock and no file descriptor. The loop that reads the bytes is key_reader.h; what
-// a key does belongs to the line editor (line_editor.h).
+// (keyForCode, key.h), or UTF-8 under a UTF-8 locale; KeyDecoder turns the bytes a terminal
+// sends (escape sequences of xterm, VT220, rxvt and the Linux console, UTF-8, the erase
+// character) into the same keys, and says how long to wait after a lone ESC. Both are pure:
+// fed bytes and the time that passed, no clock and no file descriptor; the locale comes as a
+// setting, or as a question asked once. The loop that reads the bytes is key_reader.h; what a
+// key does belongs to the line editor (line_editor.h).
 #pragma once
 
 #include <chrono>
