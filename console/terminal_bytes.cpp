@@ -7,17 +7,17 @@
 namespace kivron {
 
 void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
-  if (utf8) {
+  if (codeset && !utf8) {
+    const std::uint8_t byte = codeset->byteFor(code);
+    out += byte != 0 ? static_cast<char>(byte) : '?';
+  } else if (code >= 32 && code < 127) {
+    out += static_cast<char>(code);  // ASCII is itself in UTF-8 and as a byte alike
+  } else if (utf8) {
     char bytes[4];
     const int n = appendUtf8(unicodeForCode(code), bytes);
     out.append(bytes, static_cast<std::size_t>(n));
-  } else if (codeset) {
-    const std::uint8_t byte = codeset->byteFor(code);
-    out += byte != 0 ? static_cast<char>(byte) : '?';
-  } else if (code < 32 || (code >= 127 && code < 160)) {
-    out += '?';
   } else {
-    out += static_cast<char>(code);
+    out += code < 160 ? '?' : static_cast<char>(code);  // a control code, or a C1 control
   }
 }
 
