@@ -108,11 +108,11 @@ std::string errorLine(const CommandLineError& error) {
 std::string helpText() {
   std::string text(kUsageLine);
   text +=
-      "Tells where to point a satellite dish. Without options it asks for the place, the\n"
-      "latitude (degrees north) and the longitude (degrees west) of the antenna site, then\n"
-      "lists azimuth, elevation and slant range of every satellite above the horizon.\n"
-      "With --latitude and --longitude, or --sites, it asks nothing and writes the listing\n"
-      "to standard output.\n"
+      "Tells where to point a satellite dish. Without options it asks for the place,\n"
+      "the latitude (degrees north) and the longitude (degrees west) of the antenna\n"
+      "site, then lists azimuth, elevation and slant range of every satellite above\n"
+      "the horizon. With --latitude and --longitude, or --sites, it asks nothing and\n"
+      "writes to standard output.\n"
       "\n";
   for (const OptionSpec& option : kOptions) {
     std::string line = std::string("  --") + option.name;
@@ -162,7 +162,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   optind = 0;  // a fresh scan, also when called again (tests)
   opterr = 0;  // the messages are the program's own
   int code = 0;
-  while ((code = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     switch (code) {
       case kPlace:

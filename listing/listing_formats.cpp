@@ -39,6 +39,10 @@ void appendCode(std::string& out, unsigned char code, bool utf8) {
 }
 
 void appendText(std::string& out, std::string_view text, bool utf8) {
+  if (!utf8) {
+    out += text;
+    return;
+  }
   for (const char c : text) appendCode(out, static_cast<unsigned char>(c), utf8);
 }
 
@@ -137,32 +141,36 @@ void writeCsvHeader(std::string& out, const FormatOptions&) {
 }
 
 void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions& options) {
+  if (site.satellites.empty()) return;
+  // The site's five fields are the same on every row of the site.
+  std::string siteFields;
+  appendCsvField(siteFields, site.placeName, options.utf8);
+  siteFields += ',';
+  appendCsvField(siteFields, site.regionName, options.utf8);
+  siteFields += ',';
+  appendNumber(siteFields, site.latitude);
+  siteFields += ',';
+  appendNumber(siteFields, site.longitude);
+  siteFields += ',';
+  appendNumber(siteFields, site.satellites.front().evaluation.declination);
+  siteFields += ',';
   for (const ListedSatellite& satellite : site.satellites) {
-    const EntryEvaluation& evaluation = satellite.evaluation;
-    appendCsvField(out, site.placeName, options.utf8);
-    out += ',';
-    appendCsvField(out, site.regionName, options.utf8);
-    out += ',';
-    appendNumber(out, site.latitude);
-    out += ',';
-    appendNumber(out, site.longitude);
-    out += ',';
-    appendNumber(out, evaluation.declination);
-    out += ',';
+    const LookAngles& angles = satellite.evaluation.angles;
+    out += siteFields;
     appendCsvField(out, satellite.entry.label, options.utf8);
     out += ',';
     appendNumber(out, satellite.entry.longitude);
     out += ',';
-    appendNumber(out, evaluation.angles.azimuth);
+    appendNumber(out, angles.azimuth);
     out += ',';
     if (!isAlignmentPoint(satellite)) {
-      appendNumber(out, evaluation.angles.elevation);
+      appendNumber(out, angles.elevation);
       out += ',';
-      appendNumber(out, evaluation.angles.rangeMiles);
+      appendNumber(out, angles.rangeMiles);
       out += ',';
-      appendNumber(out, evaluation.angles.rangeKm);
+      appendNumber(out, angles.rangeKm);
     } else {
-      out += ",,";
+      out += ",,";  // the alignment point has no elevation and no ranges
     }
     out += kCsvLineEnd;
   }
