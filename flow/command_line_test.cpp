@@ -14,6 +14,7 @@ namespace {
 std::variant<CommandLine, CommandLineError> parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "kivron");
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return parseCommandLine(static_cast<int>(arguments.size()), argv.data());

@@ -161,7 +161,8 @@ int runProgram(int argc, char** argv) {
 
   const bool dialogue = line.action == CommandLine::Action::Dialogue;
   if (!dialogue) prepareBatchProcess();
-  const bool utf8 = usesUtf8Locale();
+  // The dialogue's console reads the locale itself; asked here only when texts are read.
+  const bool utf8 = (!dialogue || !line.cataloguePath.empty()) && usesUtf8Locale();
   CatalogueEntries entries = builtInCatalogueEntries();
   if (!line.cataloguePath.empty()) {
     CatalogueLoad load = loadCatalogueFile(line.cataloguePath, utf8, entries.front());

@@ -74,6 +74,11 @@ grep -v BAD "$work/sites.csv" | "$kivron" --sites - --format csv > /dev/null 2> 
 check "good sites status" 0 $?
 check "no progress line off a terminal" "" "$(cat "$work/err.txt")"
 "$kivron" --sites "$work/none.csv" 2> "$work/err.txt"; check "missing sites file" 2 $?
+# Two sites to the printer: each listing is the dialogue's, opening form-feed line and all.
+printf '"PARIS, TEXAS",33.7,95.5\n"PARIS, TEXAS",33.7,95.5\n' |
+  KIVRON_PRINTER=$work/two.bin "$kivron" --sites - --printer; check "sites printer status" 0 $?
+cat "$golden/paris_texas_printer.bin" "$golden/paris_texas_printer.bin" > "$work/two.expected"
+cmp -s "$work/two.bin" "$work/two.expected" || fail "printed sites differ from the dialogue's"
 
 # A catalogue of one's own, with the dialogue and without.
 printf 'label,longitude\nMY BIRD,93.5\nEASTERN,19.2E\n' > "$work/mine.csv"
