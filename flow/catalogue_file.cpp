@@ -11,7 +11,7 @@
 namespace kivron {
 namespace {
 
-// Each read of the file takes this much.
+// One read takes a catalogue of a few hundred lines whole; a longer file takes a few more.
 constexpr std::size_t kReadBlock = 65536;
 
 std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
@@ -69,9 +69,11 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   std::string text;
   if (file) {
-    char block[kReadBlock];
+    std::string block(kReadBlock, '\0');
     std::size_t count = 0;
-    while ((count = std::fread(block, 1, sizeof block, file.get())) > 0) text.append(block, count);
+    while ((count = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
+      text.append(block, 0, count);
+    }
   }
   if (!file || std::ferror(file.get())) {
     CatalogueLoad failed;

@@ -50,7 +50,9 @@ constexpr std::string_view kUsageLine =
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 
-constexpr int kHelpColumn = 24;  // where the option texts of --help start
+// Where the option texts of --help start: past the longest option with its value,
+// "  --catalogue FILE", and a blank, so that every text lines up.
+constexpr int kHelpColumn = 24;
 
 std::string optionName(int code) {
   return std::string("--") + kOptions[code - kPlace].name;

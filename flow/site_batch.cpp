@@ -73,7 +73,7 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
 // The workers and what they share with the writing thread.
 class Workers {
  public:
-  Workers(const SiteBatchOptions& options) : options_(options) {
+  explicit Workers(const SiteBatchOptions& options) : options_(options) {
     for (unsigned i = 0; i < options.jobs; ++i) threads_.emplace_back([this] { run(); });
   }
   ~Workers() {
