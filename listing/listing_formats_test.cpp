@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace kivron {
@@ -43,7 +44,7 @@ TEST(ListingFormats, ShortestDecimalReadsBackToTheSameFloat) {
     const std::string text = shortestDecimal(c.value);
     EXPECT_EQ(text, c.text);
     const float back = std::strtof(text.c_str(), nullptr);
-    EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(c.value));
   }
 }
 
