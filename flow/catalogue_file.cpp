@@ -33,6 +33,7 @@ CatalogueLoad readCatalogueFile(std::string_view fileText, std::string_view name
     at = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineNumber == 1) line = withoutByteOrderMark(line);
     Text text;
     if (!decodeValueText(line, utf8, text)) {
       load.messages += lineMessage(name, lineNumber, "a character outside the PC character set");

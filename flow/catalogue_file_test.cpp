@@ -14,9 +14,9 @@ namespace {
 const CatalogueEntry kAlignmentPoint{"Alignment Point", 180.0f};
 
 TEST(CatalogueFile, SatellitesFollowTheAlignmentPoint) {
-  const CatalogueLoad load =
-      readCatalogueFile("label,longitude\r\nGALAXY 3,93.5\r\n\r\n\"SES, ASTRA\",19.2E\n",
-                        "mine.csv", false, kAlignmentPoint);
+  const CatalogueLoad load = readCatalogueFile(
+      "\xEF\xBB\xBFlabel,longitude\r\nGALAXY 3,93.5\r\n\r\n\"SES, ASTRA\",19.2E\n", "mine.csv",
+      false, kAlignmentPoint);
   EXPECT_EQ(load.messages, "");
   ASSERT_EQ(load.entries.size(), 3u);
   EXPECT_EQ(load.entries[0].label, "Alignment Point");

@@ -276,6 +276,14 @@ bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
   return true;
 }
 
+std::string_view withoutByteOrderMark(std::string_view line) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    line.remove_prefix(kByteOrderMark.size());
+  }
+  return line;
+}
+
 std::variant<SiteLocation, CommandLineError> siteFromOptions(const CommandLine& line, bool utf8) {
   SiteLocation site;
   struct Value {

@@ -54,6 +54,10 @@ std::string helpText();
 /// false for a value that is not UTF-8 or holds a character the set lacks.
 bool decodeValueText(std::string_view bytes, bool utf8, Text& text);
 
+/// `line` without the UTF-8 byte order mark that some programs put before a file's first
+/// line.
+std::string_view withoutByteOrderMark(std::string_view line);
+
 /// The site of --place, --latitude and --longitude, each taken as the dialogue takes the same
 /// answer, or the one-line message that names the option and why. Raises Overflow or Type
 /// mismatch, as the answer would. Without --place the place and region stay empty.

@@ -173,6 +173,7 @@ bool readLine(std::FILE* input, std::string& line, std::size_t& bytes) {
 SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
                              const SiteBatchOptions& options, std::string& out, std::string& why) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (lineNumber == 1) line = withoutByteOrderMark(line);
   if (trimBlanks(line).empty()) return SiteLineStatus::Skipped;
   Text text;
   if (!decodeValueText(line, options.utf8, text)) {

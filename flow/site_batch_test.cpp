@@ -99,7 +99,7 @@ TEST(SiteBatch, OrderIsKeptWithEightWorkers) {
 TEST(SiteBatch, BadLinesAreNamedByTheirNumbers) {
   const CatalogueEntries entries = builtInCatalogueEntries();
   const Batch batch = runOn(
-      "\"PARIS, TEXAS\",33.7,95.5\n"
+      "\xEF\xBB\xBF\"PARIS, TEXAS\",33.7,95.5\n"  // a byte order mark before the first line
       "PARIS TEXAS,33.7,95.5\n"
       "\"A, B\",91,95.5\n"
       "\n"
