@@ -79,6 +79,14 @@ printf '"PARIS, TEXAS",33.7,95.5\n"PARIS, TEXAS",33.7,95.5\n' |
   KIVRON_PRINTER=$work/two.bin "$kivron" --sites - --printer; check "sites printer status" 0 $?
 cat "$golden/paris_texas_printer.bin" "$golden/paris_texas_printer.bin" > "$work/two.expected"
 cmp -s "$work/two.bin" "$work/two.expected" || fail "printed sites differ from the dialogue's"
+check "sites printer fault" "1 |Out of paper in module KIVRON   at address 1F3A:0F1E|" \
+  "$(KIVRON_PRINTER=/dev/full "$kivron" --sites "$work/sites.csv" --printer > "$work/p.out" 2> /dev/null
+     echo "$? $(tr '\n' '|' < "$work/p.out")")"
+# A reader that goes away: the run ends with the message and status 1, without hanging.
+timeout 20 "$kivron" --sites "$work/sites.csv" --format csv 2> "$work/pipe.txt" | head -c 100 > /dev/null
+check "closed pipe status" 1 "${PIPESTATUS[0]}"
+grep -q "kivron: cannot write standard output: Broken pipe" "$work/pipe.txt" && pass \
+  || fail "no message for a closed pipe: $(cat "$work/pipe.txt")"
 
 # A catalogue of one's own, with the dialogue and without.
 printf 'label,longitude\nMY BIRD,93.5\nEASTERN,19.2E\n' > "$work/mine.csv"
