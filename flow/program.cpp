@@ -64,6 +64,7 @@ int runListing(const CommandLine& line, const CatalogueEntries& entries, bool ut
   // The text listing shows what came before a failure, as the dialogue does; data of a site
   // whose pass failed would be incomplete, so there is none.
   if (!result.failure || isTextFormat(line)) line.format->writeSite(out, result, options);
+  line.format->writeEnd(out, options);
   if (line.printer) {
     PrinterDevice printer = PrinterDevice::fromEnvironment();
     int status = kExitNormal;

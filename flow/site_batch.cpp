@@ -278,6 +278,9 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
       progress(progressText(counts.sites, seconds, bytesDone, options.inputSize));
     }
   }
+  std::string end;
+  options.format->writeEnd(end, options.formatOptions);
+  output.write(end);
   if (progress) progress("");
   return counts;
 }

@@ -13,13 +13,15 @@ namespace {
 
 void writeNothing(std::string&, const FormatOptions&) {}
 
+// Every format the program writes, in the order --help lists them. A new format is one more
+// row: its name, a line for --help, and its four writers.
 constexpr std::array kFormats = {
     ListingFormat{"text", "the alignment listing (the default)", writeNothing, writeTextSeparator,
-                  writeTextListing},
+                  writeTextListing, writeNothing},
     ListingFormat{"csv", "one row per listed satellite (RFC 4180)", writeCsvHeader, writeNothing,
-                  writeCsvRows},
+                  writeCsvRows, writeNothing},
     ListingFormat{"json", "one object per site, one line each", writeNothing, writeNothing,
-                  writeJsonObject},
+                  writeJsonObject, writeNothing},
 };
 
 // Between two listings on the screen; a listing itself starts at its title, without the

@@ -29,6 +29,8 @@ struct ListingFormat {
   void (*writeSeparator)(std::string& out, const FormatOptions& options);
   /// One site.
   void (*writeSite)(std::string& out, const SiteResult& site, const FormatOptions& options);
+  /// What comes after the last site (none of the present formats has anything here).
+  void (*writeEnd)(std::string& out, const FormatOptions& options);
 };
 
 /// Every format, the default (text) first.
