@@ -30,6 +30,30 @@ check "nothing on the screen" "" "$(cat "$work/screen.txt")"
 check "printer fault" "1 |Out of paper in module KIVRON   at address 1F3A:0F1E|" \
   "$(KIVRON_PRINTER=/dev/full "$kivron" "${paris[@]}" --printer > "$work/p.out"; echo "$? $(tr '\n' '|' < "$work/p.out")")"
 
+# The same for sites of every kind, against the dialogue run with the same answers: south,
+# a longitude typed east, the 81.2/81.3 edge, a long place line, a longitude that pushes the
+# alignment point's row onto a second line, a latitude of zero.
+while IFS='|' read -r place latitude longitude; do
+  answers="$place"$'\n'"$latitude"$'\n'"$longitude"$'\n'
+  printf 'S\n%s' "$answers" | "$kivron" | sed -n '/TESSAROVIACAST/,$p' > "$work/dialogue.txt"
+  "$kivron" --place "$place" --latitude "$latitude" --longitude "$longitude" > "$work/out.txt"
+  cmp -s "$work/out.txt" "$work/dialogue.txt" || fail "listing of $place $latitude $longitude"
+  rm -f "$work/d.bin" "$work/o.bin"
+  printf 'P\n%s' "$answers" | KIVRON_PRINTER=$work/d.bin "$kivron" > /dev/null
+  KIVRON_PRINTER=$work/o.bin "$kivron" --place "$place" --latitude "$latitude" \
+    --longitude "$longitude" --printer
+  cmp -s "$work/o.bin" "$work/d.bin" || fail "printed listing of $place $latitude $longitude"
+  [ -s "$work/out.txt" ] && [ -s "$work/o.bin" ] && pass || fail "empty listing of $place"
+done <<'SITES'
+SYDNEY, NSW|-33.9|-151.2
+PARIS, FRANCE|48.9|-2.3
+NORTH, EDGE|81.2|76.5
+NORTH, PAST THE EDGE|81.3|76.5
+SAN JUAN CAPISTRANO MISSION, CALIFORNIA|33.5|117.7
+A, B|33.5|95.123456
+ZERO, EQUATOR|0|76.5
+SITES
+
 # Wrong values: one line naming the option, status 2; a run-time error as the dialogue has it.
 "$kivron" --latitude 91 --longitude 5 > "$work/out.txt" 2> "$work/err.txt"; check "91 status" 2 $?
 check "91 message" "kivron: --latitude '91': outside -90 to 90" "$(cat "$work/err.txt")"
