@@ -5,6 +5,7 @@
 // terminal.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ bool usesUtf8Locale();
 
 /// The number of processors this process may run on (its affinity mask), at least 1.
 unsigned availableCores();
+
+/// The size in bytes of the regular file that `file` reads, or -1 for a pipe, a terminal or
+/// a device, whose size is not known before its end.
+long long regularFileSize(std::FILE* file);
 
 /// Writes `text` to standard error; a failure is ignored, as there is nowhere to report it.
 void writeStandardError(std::string_view text);

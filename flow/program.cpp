@@ -1,6 +1,5 @@
 #include "flow/program.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,10 +98,7 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
     input = file.get();
     options.inputName = line.sitesPath;
   }
-  struct stat status {};
-  if (::fstat(fileno(input), &status) == 0 && S_ISREG(status.st_mode)) {
-    options.inputSize = status.st_size;
-  }
+  options.inputSize = regularFileSize(input);
   options.format = line.format;
   options.formatOptions = {line.printer, utf8};
   options.entries = entries;
