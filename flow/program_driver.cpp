@@ -2,8 +2,6 @@
 
 #include "console/run_end.h"
 #include "flow/site_entry.h"
-#include "geometry/look_angles.h"
-#include "geometry/satellite_catalogue.h"
 #include "listing/alignment_listing.h"
 
 namespace kivron {
@@ -37,8 +35,6 @@ constexpr std::string_view kWelcomePage[] = {
 };
 
 constexpr std::string_view kDestinationPrompt = "Display output to (S)creen or (P)rinter: ";
-constexpr std::string_view kSentinelLabel = "NOMORE";
-constexpr float kPassLimit = 360.0f;
 
 }  // namespace
 
@@ -55,24 +51,17 @@ OutputDestination askOutputDestination(AnswerInput& input) {
                                                  : OutputDestination::Screen;
 }
 
-void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
-  CatalogueReader reader;
-  float passCounter = 1.0f;
-  while (!(passCounter > kPassLimit)) {
-    CatalogueEntry entry = reader.readEntry();
-    // The first entry is the alignment point: always on the site's own meridian.
-    if (passCounter == 1.0f) entry.longitude = site.longitude;
-    if (textsEqual(entry.label, kSentinelLabel)) return;
-    const EntryEvaluation evaluation =
-        evaluateEntry(site.latitude, site.longitude, site.latitudeText, entry);
-    if (evaluation.outcome == EntryOutcome::Listed) {
-      writeRow(channel, passCounter, entry, evaluation);
-    }
-    passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
+void walkCatalogue(OutputChannel& channel, const SiteLocation& site,
+                   const CatalogueEntries& entries) {
+  const SiteResult result = passOverCatalogue(site, entries);
+  for (const ListedSatellite& satellite : result.satellites) {
+    writeRow(channel, satellite.passCounter, satellite.entry, satellite.evaluation);
   }
+  if (result.failure) throw *result.failure;
 }
 
-int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment) {
+int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment,
+                const CatalogueEntries* catalogue) {
   PrinterChannel printer(printerDevice);
   AnswerInput input{console.screen(), console.keys(), console.echo()};
   checkStartUp(console, environment);
@@ -91,7 +80,7 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     OutputChannel& channel =
         destination == OutputDestination::Printer ? static_cast<OutputChannel&>(printer) : screen;
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
-    walkCatalogue(channel, site);
+    walkCatalogue(channel, site, catalogue ? *catalogue : builtInCatalogueEntries());
   } catch (const FatalError& error) {
     return reportFatalError(console, printerDevice, error);
   } catch (const BreakKey&) {

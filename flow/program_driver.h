@@ -6,18 +6,22 @@
 #include "console/console.h"
 #include "console/line_input.h"
 #include "flow/flow.h"
+#include "flow/site_pass.h"
 
 namespace kivron {
 
 /// Performs the run and ends it: the normal end, or the report of whatever failure or break
 /// stopped it. Gives the exit status. `environment` is searched for the start-up entry
-/// "NO87=" (null: none).
-int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment);
+/// "NO87=" (null: none). `catalogue` is what the pass walks (null: the built-in catalogue).
+int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment,
+                const CatalogueEntries* catalogue = nullptr);
 
 void showWelcomePage(ScreenChannel& screen);
 OutputDestination askOutputDestination(AnswerInput& input);
 /// The catalogue pass: every entry evaluated in stored order, every visible one listed on
-/// `channel`. The pass ends at the sentinel entry "NOMORE", which is itself not evaluated.
-void walkCatalogue(OutputChannel& channel, SiteLocation& site);
+/// `channel`. The built-in pass ends at the sentinel entry "NOMORE", which is itself not
+/// evaluated. A failure of the arithmetic is raised after the rows listed before it.
+void walkCatalogue(OutputChannel& channel, const SiteLocation& site,
+                   const CatalogueEntries& entries);
 
 }  // namespace kivron

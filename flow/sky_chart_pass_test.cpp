@@ -30,7 +30,7 @@ SiteLocation siteAt(std::string_view latitudeText, std::string_view longitudeTex
 std::vector<std::string> listingRows(SiteLocation site) {
   RecordingSink sink;
   PlainScreen screen(sink);
-  walkCatalogue(screen, site);
+  walkCatalogue(screen, site, builtInCatalogueEntries());
   std::vector<std::string> rows;
   std::istringstream lines(sink.bytes());
   std::string line;
