@@ -8,6 +8,7 @@
 #include "console/printer_device.h"
 #include "console/run_end.h"
 #include "console/terminal_console.h"
+#include "flow/aids_request.h"
 #include "flow/program_driver.h"
 
 extern char** environ;
@@ -15,10 +16,11 @@ extern char** environ;
 namespace kivron {
 namespace {
 
-constexpr const char* kUsageLine = "Usage: kivron [--help | --version]\n";
+constexpr const char* kUsageLine =
+    "Usage: kivron [--aids [--date YYYY-MM-DD]] | kivron --help | kivron --version\n";
 
 constexpr const char* kHelp =
-    "Usage: kivron [--help | --version]\n"
+    "Usage: kivron [--aids [--date YYYY-MM-DD]] | kivron --help | kivron --version\n"
     "Tells where to point a satellite dish. Asks for the place, the latitude (degrees\n"
     "north) and the longitude (degrees west) of the antenna site, then lists azimuth,\n"
     "elevation and slant range of every satellite of its catalogue above the horizon.\n"
@@ -27,6 +29,10 @@ constexpr const char* kHelp =
     "(default /dev/lp0; a file is appended to, \"|command\" prints through a spooler).\n"
     "Answers may come from redirected input, one per line.\n"
     "\n"
+    "  --aids     after the listing, the pointing aids: the magnetic declination and\n"
+    "             each satellite's compass bearing, LNB skew, the times the sun stands\n"
+    "             at its azimuth, and the next spring and autumn sun-outage peaks\n"
+    "  --date YYYY-MM-DD  the day of the aids (default: today in UTC)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -36,6 +42,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+  AidsRequest aids;
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       writeStandardOutput(kHelp);
@@ -45,12 +52,16 @@ int runProgram(int argc, char** argv) {
       writeStandardOutput("kivron " KIVRON_VERSION "\n");
       return kExitNormal;
     }
-    std::fputs(kUsageLine, stderr);
-    return kExitUsage;
+    const std::optional<AidsRequest> request = readAidsOptions(argc, argv, todayInUtc());
+    if (!request) {
+      std::fputs(kUsageLine, stderr);
+      return kExitUsage;
+    }
+    aids = *request;
   }
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  const int status = runDialogue(*console, printer, environ);
+  const int status = runDialogue(*console, printer, environ, aids);
   printer.passOnSpoolerMessages(STDERR_FILENO);
   return status;
 }

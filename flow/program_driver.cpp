@@ -5,6 +5,7 @@
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"
 #include "listing/alignment_listing.h"
+#include "listing/pointing_aids_listing.h"
 
 namespace kivron {
 namespace {
@@ -55,7 +56,8 @@ OutputDestination askOutputDestination(AnswerInput& input) {
                                                  : OutputDestination::Screen;
 }
 
-void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
+void walkCatalogue(OutputChannel& channel, SiteLocation& site,
+                   std::vector<ListedSatellite>* listed) {
   CatalogueReader reader;
   float passCounter = 1.0f;
   while (!(passCounter > kPassLimit)) {
@@ -67,12 +69,16 @@ void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
         evaluateEntry(site.latitude, site.longitude, site.latitudeText, entry);
     if (evaluation.outcome == EntryOutcome::Listed) {
       writeRow(channel, passCounter, entry, evaluation);
+      if (listed != nullptr) {
+        listed->push_back({entry.label, entry.longitude, evaluation.angles.azimuth});
+      }
     }
     passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
   }
 }
 
-int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment) {
+int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment,
+                const AidsRequest& aids) {
   PrinterChannel printer(printerDevice);
   AnswerInput input{console.screen(), console.editPage(), console.keys(), console.echo()};
   checkStartUp(console, environment);
@@ -91,7 +97,12 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     OutputChannel& channel =
         destination == OutputDestination::Printer ? static_cast<OutputChannel&>(printer) : screen;
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
-    walkCatalogue(channel, site);
+    std::vector<ListedSatellite> listed;
+    walkCatalogue(channel, site, aids.wanted ? &listed : nullptr);
+    if (aids.wanted) {
+      writePointingAids(channel,
+                        computePointingAids(aids.date, site.latitude, site.longitude, listed));
+    }
   } catch (const FatalError& error) {
     return reportFatalError(console, printerDevice, error);
   } catch (const BreakKey&) {
