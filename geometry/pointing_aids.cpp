@@ -102,20 +102,24 @@ double axialAngle(const Vector3& v) {
   return std::atan2(v[1], v[0]);
 }
 
-// When, from `start` on, the sun next crosses the half-plane through the earth's axis that
-// holds the satellite's direction: where its closest approach of the day lies.
+// Moves `guess` onto the moment the sun crosses the half-plane through the earth's axis that
+// holds the satellite's direction, where its closest approach of the day lies: Newton steps
+// with the rate of a turn a day.
+double onHourCircle(SunTrack& sun, double guess, double satelliteAngle, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    guess += std::remainder(axialAngle(sun.earthFixedDirection(guess)) - satelliteAngle,
+                            2 * std::numbers::pi) /
+             kSunAngularRate;
+  }
+  return guess;
+}
+
+// The first such crossing from `start` on.
 double nextHourCircleCrossing(SunTrack& sun, double start, double satelliteAngle) {
-  // The angle falls by a turn a day; a few Newton steps with that rate.
   double offset = std::remainder(axialAngle(sun.earthFixedDirection(start)) - satelliteAngle,
                                  2 * std::numbers::pi);
   if (offset < 0) offset += 2 * std::numbers::pi;
-  double when = start + offset / kSunAngularRate;
-  for (int i = 0; i < 3; ++i) {
-    when += std::remainder(axialAngle(sun.earthFixedDirection(when)) - satelliteAngle,
-                           2 * std::numbers::pi) /
-            kSunAngularRate;
-  }
-  return when;
+  return onHourCircle(sun, start + offset / kSunAngularRate, satelliteAngle, 3);
 }
 
 // The closest approach within [low, high]: a golden-section search of the angle.
@@ -150,8 +154,9 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
   const double last = utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay;
   // 1. The sun's daily closest approaches, one per crossing of the satellite's hour circle.
   double bestCrossing = first, bestAngle = 360.0;
+  // A day on, the crossing has moved by well under a minute: one step finds it again.
   for (double when = nextHourCircleCrossing(sun, first, satelliteAngle); when < last;
-       when = nextHourCircleCrossing(sun, when + kSecondsPerDay / 2, satelliteAngle)) {
+       when = onHourCircle(sun, when + kSecondsPerDay, satelliteAngle, 1)) {
     const double angle = angleBetween(sun.earthFixedDirection(when), satellite);
     if (angle < bestAngle) {
       bestAngle = angle;
@@ -212,11 +217,15 @@ Vector3 satelliteEarthFixedDirection(const SiteFrame& site, double longitude) {
 std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth) {
   std::vector<double> times;
   const int steps = static_cast<int>(kSecondsPerDay / kShadowStepSeconds);
+  const std::vector<SkyDirection>& day = sun.samples(dayStart, kShadowStepSeconds, steps + 1);
+  auto sample = [&](int i) {
+    return AzimuthSample{azimuthOffset(day[i].azimuth, azimuth), day[i].elevation > 0};
+  };
   double before = dayStart;
-  AzimuthSample previous = sampleAzimuth(sun, before, azimuth);
+  AzimuthSample previous = sample(0);
   for (int i = 1; i <= steps; ++i) {
     const double after = dayStart + i * kShadowStepSeconds;
-    const AzimuthSample next = sampleAzimuth(sun, after, azimuth);
+    const AzimuthSample next = sample(i);
     // A change of sign across zero, not the jump from +180 to -180 on the far side.
     const bool crosses = (previous.offset < 0) != (next.offset < 0) &&
                          std::abs(previous.offset - next.offset) < 180.0;

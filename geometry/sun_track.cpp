@@ -91,6 +91,17 @@ Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
   return fromSite;
 }
 
+const std::vector<SkyDirection>& SunTrack::samples(double start, double step, int count) {
+  if (start != samplesStart_ || step != samplesStep_ ||
+      samples_.size() != static_cast<std::size_t>(count)) {
+    samplesStart_ = start;
+    samplesStep_ = step;
+    samples_.clear();
+    for (int i = 0; i < count; ++i) samples_.push_back(direction(start + i * step));
+  }
+  return samples_;
+}
+
 Vector3 SunTrack::localDirection(double utcSeconds) {
   return site_.toLocal(earthFixedDirection(utcSeconds));
 }

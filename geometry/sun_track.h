@@ -7,16 +7,17 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/sky_direction.h"
 
 namespace kivron {
 
 /// Spacing of the instants at which the sun's apparent place is computed in full; between
-/// them it is interpolated by a cubic through four of them. Over two days the interpolation
-/// is good to a few millionths of a degree, and a year of outage search needs under 200
-/// full computations (each about 0.05 ms).
-inline constexpr double kSunNodeSpacingSeconds = 2 * 86400.0;
+/// them it is interpolated by a cubic through four of them. Over four days the interpolation
+/// is good to a ten-thousandth of a degree, and the two outage windows of a year need about
+/// 40 full computations (each about 0.05 ms).
+inline constexpr double kSunNodeSpacingSeconds = 4 * 86400.0;
 
 /// Seconds of one day.
 inline constexpr double kSecondsPerDay = 86400.0;
@@ -39,12 +40,17 @@ class SunTrack {
   SkyDirection direction(double utcSeconds) { return toSkyDirection(localDirection(utcSeconds)); }
   /// The unit vector to the sun in earth-fixed axes, from the site.
   Vector3 earthFixedDirection(double utcSeconds);
+  /// The directions at `count` instants `step` seconds apart from `start`; kept until the
+  /// next call with other arguments, since every satellite of a site reads the same day.
+  const std::vector<SkyDirection>& samples(double start, double step, int count);
 
  private:
   const Vector3& node(std::int64_t index);
 
   const SiteFrame& site_;
   std::unordered_map<std::int64_t, Vector3> nodes_;  // index * spacing: seconds since 1970
+  double samplesStart_ = 0, samplesStep_ = 0;
+  std::vector<SkyDirection> samples_;
 };
 
 }  // namespace kivron
