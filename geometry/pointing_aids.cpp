@@ -154,14 +154,15 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
   const double last = utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay;
   // 1. The sun's daily closest approaches, one per crossing of the satellite's hour circle.
   double bestCrossing = first, bestAngle = 360.0;
-  // A day on, the crossing has moved by well under a minute: one step finds it again.
-  for (double when = nextHourCircleCrossing(sun, first, satelliteAngle); when < last;
-       when = onHourCircle(sun, when + kSecondsPerDay, satelliteAngle, 1)) {
+  double when = nextHourCircleCrossing(sun, first, satelliteAngle);
+  while (when < last) {
     const double angle = angleBetween(sun.earthFixedDirection(when), satellite);
     if (angle < bestAngle) {
       bestAngle = angle;
       bestCrossing = when;
     }
+    // A day on, the crossing has moved by well under a minute: one step finds it again.
+    when = onHourCircle(sun, when + kSecondsPerDay, satelliteAngle, 1);
   }
   // 2. The moment itself, around the closest crossing.
   return closestApproach(sun, satellite, bestCrossing - kOutageSearchHalfWidth,

@@ -59,7 +59,8 @@ double apparentSunDeclination(double utcSeconds) {
 const Vector3& SunTrack::node(std::int64_t index) {
   auto found = nodes_.find(index);
   if (found != nodes_.end()) return found->second;
-  return nodes_.emplace(index, apparentSunIntermediate(index * kSunNodeSpacingSeconds))
+  return nodes_
+      .emplace(index, apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds))
       .first->second;
 }
 
