@@ -223,6 +223,37 @@ TEST(PointingAids, OutagePassesOfAMidLatitudeSite) {
   EXPECT_NEAR(std::fmod(spring.utcSeconds, kSecondsPerDay) / 3600, 19.1, 0.5);
 }
 
+// The peak against a plain scan, every five seconds, of the sun computed in full at each
+// instant (no interpolation; the earth's rotation angle from its defining formula).
+TEST(PointingAids, OutagePeakAgreesWithAPlainScan) {
+  const SiteFrame site(38.9, -77.0);
+  SunTrack track(site);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
+  const OutagePeak peak =
+      nextOutagePeak(track, satellite, OutageSeason::Autumn, utcSecondsOf({2026, 6, 1}));
+  double bestTime = 0, bestAngle = 360;
+  for (double when = peak.utcSeconds - 600; when <= peak.utcSeconds + 600; when += 5) {
+    const Vector3 place = apparentSunIntermediate(when);
+    const double days = when / kSecondsPerDay + 2440587.5 - 2451545.0;
+    const double rotation = 2 * std::numbers::pi * (0.7790572732640 + 1.00273781191135448 * days);
+    const Vector3 fixed = {std::cos(rotation) * place[0] + std::sin(rotation) * place[1],
+                           -std::sin(rotation) * place[0] + std::cos(rotation) * place[1],
+                           place[2]};
+    const Vector3 sun = {fixed[0] - site.position()[0], fixed[1] - site.position()[1],
+                         fixed[2] - site.position()[2]};
+    const double length = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    const double angle =
+        angleBetween({sun[0] / length, sun[1] / length, sun[2] / length}, satellite);
+    if (angle < bestAngle) {
+      bestAngle = angle;
+      bestTime = when;
+    }
+  }
+  EXPECT_NEAR(peak.utcSeconds, bestTime, 60.0);
+  EXPECT_NEAR(peak.closestDegrees, bestAngle, 0.001);
+  EXPECT_EQ(calendarDateOf(peak.utcSeconds).year, 2026);
+}
+
 TEST(PointingAids, OutagesOfTheComingYearOnly) {
   // From a date inside the spring window but past its peak, the next spring pass is a year
   // on; from before the peak, this year's.

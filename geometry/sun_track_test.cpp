@@ -1,5 +1,6 @@
 #include "geometry/sun_track.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,9 +28,15 @@ double azimuthDifference(double a, double b) {
 // time is -7 deg 47' 01.74" (the worked example of the standard textbook of astronomical
 // algorithms, there checked against the Astronomical Almanac). 0 h TT was 23:58:61.2 UTC the
 // day before (TT - UTC = 58.184 s).
-TEST(SunTrack, ApparentDeclinationMatchesTheAlmanac) {
+// The right ascension there is 13 h 13 m 30.749 s from the true equinox; the program's is
+// counted from the intermediate origin, which lies the equation of the origins away.
+TEST(SunTrack, ApparentPlaceMatchesTheAlmanac) {
   const double instant = utcSeconds(1992, 10, 13, 0, 0) - 58.184;
   EXPECT_NEAR(apparentSunDeclination(instant), -(7 + 47 / 60.0 + 1.74 / 3600.0), 0.001);
+  const Vector3 place = apparentSunIntermediate(instant);
+  const double fromOrigin = std::atan2(place[1], place[0]) * 180 / 3.14159265358979323846 + 360;
+  const double origins = eraEo06a(2448908.5, 0.0) * 180 / 3.14159265358979323846;
+  EXPECT_NEAR(fromOrigin - origins, (13 + 13 / 60.0 + 30.749 / 3600.0) * 15, 0.001);
 }
 
 // The published instants of the equinoxes and solstices of 2026 (to the minute, UTC): the
