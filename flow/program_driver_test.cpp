@@ -345,8 +345,8 @@ namespace {
 
 // The same run as Dialogue, with --aids for a fixed date.
 struct AidsDialogue {
-  explicit AidsDialogue(std::string_view typed)
-      : keys(typed, ScriptedKeys::Typing::OneByOne), console(keys, redirected()) {
+  explicit AidsDialogue(std::string_view typed, MemoryConsole::Options options = redirected())
+      : keys(typed, ScriptedKeys::Typing::OneByOne), console(keys, options) {
     status = runDialogue(console, printer, nullptr, AidsRequest{true, {2026, 12, 24}});
   }
   ScriptedKeys keys;
@@ -412,6 +412,16 @@ TEST(ProgramDriverAids, OnThePrinterAfterTheUnchangedListing) {
   EXPECT_EQ(after.substr(0, before.size()), before);
   EXPECT_EQ(after.substr(before.size()).rfind("\r\nPOINTING AIDS FOR 2026-12-24 (UTC)\r\n", 0), 0u);
   EXPECT_EQ(after.find('\f', before.size()), std::string::npos);  // no page break of its own
+}
+
+TEST(ProgramDriverAids, OnTheTerminalTheListingScrollsUpToTheAids) {
+  AidsDialogue aids(kParisTexas, MemoryConsole::Options{});
+  EXPECT_EQ(aids.status, kExitNormal);
+  // The last aids row stands above the cursor's empty row; the label row stays blank.
+  EXPECT_EQ(aids.console.row(22).substr(0, 15), "SATCOM C-1     ");
+  EXPECT_EQ(aids.console.row(23).substr(0, 26), "AURORA 1        241.3  +48");
+  EXPECT_EQ(aids.console.row(24), "");
+  EXPECT_EQ(aids.console.row(25), "");
 }
 
 TEST(ProgramDriverAids, NothingListedStillGivesTheHeading) {
