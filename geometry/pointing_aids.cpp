@@ -1,6 +1,7 @@
 #include "geometry/pointing_aids.h"
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 namespace kivron {
@@ -26,38 +27,6 @@ constexpr double kOutageSearchHalfWidth = 900.0;
 // The sun's hour angle advances by a full turn in one solar day.
 constexpr double kSunAngularRate = 2 * std::numbers::pi / kSecondsPerDay;
 
-bool isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a civil date, and back (H. Hinnant's algorithms).
-long long daysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
-  const long long era = (year >= 0 ? year : year - 399) / 400;
-  const long long yearOfEra = year - era * 400;
-  const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-CalendarDate civilFromDays(long long days) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long dayOfEra = days - era * 146097;
-  const long long yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long long shifted = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  return {static_cast<int>(yearOfEra + era * 400 + (month <= 2)), month, day};
-}
-
 double azimuthOffset(double azimuth, double target) {
   return std::remainder(azimuth - target, 360.0);
 }
@@ -76,8 +45,8 @@ AzimuthSample sampleAzimuth(SunTrack& sun, double when, double target) {
 // the Illinois step, to well under a second.
 double refineShadowTime(SunTrack& sun, double target, double low, double lowOffset, double high,
                         double highOffset) {
-  constexpr int kIterations = 40;
-  constexpr double kTolerance = 0.01;  // seconds
+  constexpr int kIterations = 40;      // a bound only: the Illinois step closes in about 10
+  constexpr double kTolerance = 0.01;  // seconds: far below the 10 s the times must hold
   int side = 0;
   for (int i = 0; i < kIterations && high - low > kTolerance; ++i) {
     const double mid = (low * highOffset - high * lowOffset) / (highOffset - lowOffset);
@@ -172,16 +141,28 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
 }  // namespace
 
 bool isAidsDate(const CalendarDate& date) {
-  return date.year >= kFirstAidsYear && date.year <= kLastAidsYear && date.month >= 1 &&
-         date.month <= 12 && date.day >= 1 && date.day <= daysInMonth(date.year, date.month);
+  if (date.year < kFirstAidsYear || date.year > kLastAidsYear) return false;
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  // The C library carries a day past its month's end into the next month: a real day is
+  // one that comes back as it went in.
+  const CalendarDate back = calendarDateOf(utcSecondsOf(date));
+  return back.month == date.month && back.day == date.day;
 }
 
 double utcSecondsOf(const CalendarDate& date) {
-  return static_cast<double>(daysFromCivil(date.year, date.month, date.day)) * kSecondsPerDay;
+  std::tm parts{};
+  parts.tm_year = date.year - 1900;
+  parts.tm_mon = date.month - 1;
+  parts.tm_mday = date.day;
+  return static_cast<double>(timegm(&parts));
 }
 
 CalendarDate calendarDateOf(double utcSeconds) {
-  return civilFromDays(static_cast<long long>(std::floor(utcSeconds / kSecondsPerDay)));
+  const auto when = static_cast<std::time_t>(std::floor(utcSeconds / kSecondsPerDay)) *
+                    static_cast<std::time_t>(kSecondsPerDay);
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
 }
 
 CompassDeclination compassDeclination(const CalendarDate& date, double latitude, double longitude) {

@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace kivron {
 namespace {
 
 // Seconds since 1970 of a UTC date and time.
 double utcSeconds(int year, int month, int day, int hour, int minute) {
-  // Days from civil, after H. Hinnant's algorithm.
-  year -= month <= 2;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yearOfEra = year - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const double days = era * 146097.0 + dayOfEra - 719468;
-  return days * kSecondsPerDay + hour * 3600.0 + minute * 60.0;
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  return static_cast<double>(timegm(&parts));
 }
 
 double azimuthDifference(double a, double b) {

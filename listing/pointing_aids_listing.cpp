@@ -30,8 +30,11 @@ std::time_t toMinute(double utcSeconds) {
   return static_cast<std::time_t>(std::floor(utcSeconds / 60.0 + 0.5)) * 60;
 }
 
+// Room for the longest field text: a local ISO time with its offset is 25 characters.
+constexpr std::size_t kFieldTextSize = 64;
+
 std::string format(const char* pattern, auto... values) {
-  char buffer[64];
+  char buffer[kFieldTextSize];
   std::snprintf(buffer, sizeof buffer, pattern, values...);
   return buffer;
 }

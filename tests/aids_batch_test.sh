@@ -22,7 +22,8 @@ printf 'P\nPARIS, TEXAS\n33.7\n95.5\n' > "$work/printer.txt"
 golden_size=$(stat -c %s "$golden/paris_texas_screen.txt")
 
 # On the screen: the listing byte for byte, then the aids, every line within 80 columns.
-TZ=America/Chicago "$kivron" --aids --date 2026-12-24 < "$work/screen.txt" > "$work/aids.out"
+# Central time, written out so that no zone database is needed.
+TZ=CST6CDT,M3.2.0,M11.1.0 "$kivron" --aids --date 2026-12-24 < "$work/screen.txt" > "$work/aids.out"
 check "aids status" 0 $?
 cmp -s <(head -c "$golden_size" "$work/aids.out") "$golden/paris_texas_screen.txt" ||
   fail "the listing before the aids differs from the golden listing"
