@@ -111,10 +111,14 @@ std::string joined(const std::vector<double>& times, std::string (*render)(doubl
   return text;
 }
 
+// The local zone's abbreviation at noon UTC of the date, cut to kZoneNameLength so that the
+// sun line keeps within its 79 columns whatever TZ holds.
+constexpr std::size_t kZoneNameLength = 10;
 std::string zoneName(const CalendarDate& date) {
   const std::tm local =
       localParts(static_cast<std::time_t>(utcSecondsOf(date) + kSecondsPerDay / 2));
-  return local.tm_zone != nullptr ? local.tm_zone : "LOCAL";
+  const std::string name = local.tm_zone != nullptr ? local.tm_zone : "LOCAL";
+  return name.substr(0, kZoneNameLength);
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ TEST_F(PointingAidsListing, EveryLineFitsWithinTheLine) {
   for (const SatelliteAids& satellite : aids.satellites) {
     for (const std::string& row : pointingAidsRows(satellite)) EXPECT_LE(row.size(), 79u) << row;
   }
+  // A zone whose name runs long: TZ may name a zone anything.
+  setenv("TZ", "<ABCDEFGHIJKLMNOPQRSTUVWXYZ>5", 1);
+  tzset();
+  for (const std::string& line : pointingAidsHeading(aids)) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST_F(PointingAidsListing, DeclinationInWords) {
