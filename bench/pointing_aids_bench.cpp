@@ -61,9 +61,9 @@ void BM_OutagePeaksOfOneSatellite(benchmark::State& state) {
   for (auto _ : state) {
     SunTrack sun(site);
     benchmark::DoNotOptimize(
-        nextOutagePeak(sun, satellite, OutageSeason::Spring, utcSecondsOf(kDate)));
+        nextOutagePeak(sun, satellite, OutagePass::March, utcSecondsOf(kDate)));
     benchmark::DoNotOptimize(
-        nextOutagePeak(sun, satellite, OutageSeason::Autumn, utcSecondsOf(kDate)));
+        nextOutagePeak(sun, satellite, OutagePass::September, utcSecondsOf(kDate)));
   }
 }
 BENCHMARK(BM_OutagePeaksOfOneSatellite)->Unit(benchmark::kMillisecond);

@@ -10,13 +10,13 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 // The outage passes are searched from the first to the last day of these windows: the sun's
-// declination then runs from about -12.5 to +13 degrees (spring) and +11 to -14 (autumn),
+// declination then runs from about -12.5 to +13 degrees (March) and +11 to -14 (September),
 // beyond the +-8.7 degrees at which a geostationary satellite can stand from any site.
 struct OutageWindow {
   int firstMonth, firstDay, lastMonth, lastDay;
 };
-constexpr OutageWindow kSpringWindow = {2, 15, 4, 25};
-constexpr OutageWindow kAutumnWindow = {8, 25, 10, 31};
+constexpr OutageWindow kMarchWindow = {2, 15, 4, 25};
+constexpr OutageWindow kSeptemberWindow = {8, 25, 10, 31};
 
 // How finely the moment of closest approach is found: well below the minute the peak is
 // given to.
@@ -224,9 +224,8 @@ std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth) 
   return times;
 }
 
-OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutageSeason season,
-                          double from) {
-  const OutageWindow& window = season == OutageSeason::Spring ? kSpringWindow : kAutumnWindow;
+OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutagePass pass, double from) {
+  const OutageWindow& window = pass == OutagePass::March ? kMarchWindow : kSeptemberWindow;
   const int year = calendarDateOf(from).year;
   const double windowEnd = utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay;
   if (from < windowEnd) {
@@ -244,6 +243,7 @@ PointingAids computePointingAids(const CalendarDate& date, double latitude, doub
   const SiteFrame site(latitude, -longitude);
   SunTrack sun(site);
   const double dayStart = utcSecondsOf(date);
+  const bool southern = latitude < 0;
   for (const ListedSatellite& listed : satellites) {
     SatelliteAids entry;
     entry.label = listed.label;
@@ -254,8 +254,10 @@ PointingAids computePointingAids(const CalendarDate& date, double latitude, doub
     const Vector3 toSatellite = satelliteEarthFixedDirection(site, listed.longitude);
     entry.shadowTimes =
         shadowTimes(sun, dayStart, toSkyDirection(site.toLocal(toSatellite)).azimuth);
-    entry.springOutage = nextOutagePeak(sun, toSatellite, OutageSeason::Spring, dayStart);
-    entry.autumnOutage = nextOutagePeak(sun, toSatellite, OutageSeason::Autumn, dayStart);
+    const OutagePeak march = nextOutagePeak(sun, toSatellite, OutagePass::March, dayStart);
+    const OutagePeak september = nextOutagePeak(sun, toSatellite, OutagePass::September, dayStart);
+    entry.springOutage = southern ? september : march;
+    entry.autumnOutage = southern ? march : september;
     aids.satellites.push_back(std::move(entry));
   }
   return aids;

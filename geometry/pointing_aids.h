@@ -63,8 +63,8 @@ struct SatelliteAids {
   std::optional<double> compassBearing;  // none when the compass may not be used
   double skew = 0.0;                     // degrees, positive clockwise seen from behind
   std::vector<double> shadowTimes;       // seconds since 1970, UTC, in order
-  OutagePeak springOutage;
-  OutagePeak autumnOutage;
+  OutagePeak springOutage;               // of the site's own seasons: the September pass
+  OutagePeak autumnOutage;               // is spring south of the equator
 };
 
 struct PointingAids {
@@ -100,11 +100,13 @@ std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth);
 /// this would be missed.
 inline constexpr double kShadowStepSeconds = 600.0;
 
-/// The peak of the first spring (Northern spring: February to April) or autumn (August to
-/// October) outage pass whose peak is not before `from`.
-enum class OutageSeason { Spring, Autumn };
-OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutageSeason season,
-                          double from);
+/// The two outage passes of a year, each around an equinox: the March pass (February to
+/// April) is spring north of the equator and autumn south of it, the September pass (August
+/// to October) the other way round.
+enum class OutagePass { March, September };
+
+/// The peak of the first `pass` whose peak is not before `from`.
+OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutagePass pass, double from);
 
 /// Everything above for the site and the listed satellites on `date`. `latitude` is the
 /// latitude the listing ran with, `longitude` degrees west.

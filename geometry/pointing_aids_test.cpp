@@ -184,7 +184,7 @@ TEST(PointingAids, OutagePeakAtTheEquinoxOnTheEquator) {
   SunTrack track(site);
   const Vector3 satellite = satelliteEarthFixedDirection(site, 0.0);
   const OutagePeak peak =
-      nextOutagePeak(track, satellite, OutageSeason::Spring, utcSecondsOf({2026, 1, 1}));
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2026, 1, 1}));
   EXPECT_GE(peak.utcSeconds, at(2026, 3, 20, 12, 6));
   EXPECT_LT(peak.utcSeconds, at(2026, 3, 20, 12, 9));
   EXPECT_LT(peak.closestDegrees, 0.1);  // 2.6 hours before the equinox: 0.04 degree
@@ -203,8 +203,8 @@ TEST(PointingAids, OutagePassesOfAMidLatitudeSite) {
   SunTrack track(site);
   const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
   const double from = utcSecondsOf({2026, 12, 24});
-  const OutagePeak spring = nextOutagePeak(track, satellite, OutageSeason::Spring, from);
-  const OutagePeak autumn = nextOutagePeak(track, satellite, OutageSeason::Autumn, from);
+  const OutagePeak spring = nextOutagePeak(track, satellite, OutagePass::March, from);
+  const OutagePeak autumn = nextOutagePeak(track, satellite, OutagePass::September, from);
   const CalendarDate springDate = calendarDateOf(spring.utcSeconds);
   const CalendarDate autumnDate = calendarDateOf(autumn.utcSeconds);
   EXPECT_EQ(springDate.year, 2027);
@@ -230,7 +230,7 @@ TEST(PointingAids, OutagePeakAgreesWithAPlainScan) {
   SunTrack track(site);
   const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
   const OutagePeak peak =
-      nextOutagePeak(track, satellite, OutageSeason::Autumn, utcSecondsOf({2026, 6, 1}));
+      nextOutagePeak(track, satellite, OutagePass::September, utcSecondsOf({2026, 6, 1}));
   double bestTime = 0, bestAngle = 360;
   for (double when = peak.utcSeconds - 600; when <= peak.utcSeconds + 600; when += 5) {
     const Vector3 place = apparentSunIntermediate(when);
@@ -255,16 +255,16 @@ TEST(PointingAids, OutagePeakAgreesWithAPlainScan) {
 }
 
 TEST(PointingAids, OutagesOfTheComingYearOnly) {
-  // From a date inside the spring window but past its peak, the next spring pass is a year
+  // From a date inside the March window but past its peak, the next March pass is a year
   // on; from before the peak, this year's.
   const SiteFrame site(38.9, -77.0);
   SunTrack track(site);
   const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
   const OutagePeak early =
-      nextOutagePeak(track, satellite, OutageSeason::Spring, utcSecondsOf({2027, 2, 20}));
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2027, 2, 20}));
   EXPECT_EQ(calendarDateOf(early.utcSeconds).year, 2027);
   const OutagePeak late =
-      nextOutagePeak(track, satellite, OutageSeason::Spring, utcSecondsOf({2027, 3, 20}));
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2027, 3, 20}));
   EXPECT_EQ(calendarDateOf(late.utcSeconds).year, 2028);
   EXPECT_EQ(calendarDateOf(late.utcSeconds).month, 3);
 }
@@ -283,6 +283,15 @@ TEST(PointingAids, OneRecordPerListedSatellite) {
   EXPECT_NEAR(aids.satellites[1].skew, -2.996, 0.001);
   EXPECT_GT(aids.satellites[1].springOutage.utcSeconds, utcSecondsOf({2027, 2, 15}));
   EXPECT_LT(aids.satellites[1].autumnOutage.utcSeconds, utcSecondsOf({2027, 11, 1}));
+}
+
+TEST(PointingAids, SpringAndAutumnAreTheSitesOwnSeasons) {
+  // Sydney's spring is the September pass, its autumn the March one.
+  const ListedSatellite listed[] = {{"Alignment Point", 208.8f, 0.0f}};
+  const PointingAids aids = computePointingAids({2026, 12, 24}, -33.9, 208.8, listed);
+  ASSERT_EQ(aids.satellites.size(), 1u);
+  EXPECT_EQ(calendarDateOf(aids.satellites[0].springOutage.utcSeconds).month, 9);
+  EXPECT_EQ(calendarDateOf(aids.satellites[0].autumnOutage.utcSeconds).month, 4);
 }
 
 }  // namespace
