@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "console/printer_device.h"
 #include "console/run_end.h"

@@ -296,3 +296,43 @@ TEST(PointingAids, SpringAndAutumnAreTheSitesOwnSeasons) {
 
 }  // namespace
 }  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// Sites at the edges of what the dialogue takes: the poles, the substitute latitude of the
+// equator, longitudes far past a turn. Every value stays in its range.
+TEST(PointingAids, ValuesStayInRangeAtTheEdges) {
+  struct Site {
+    double latitude, longitude;
+  };
+  constexpr Site kSites[] = {{90, 0},     {-90, 180},      {0.02, 0},   {-0.02, 359.9},
+                             {81.2, 1e6}, {-81.2, -720.5}, {45, 283.55}};
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(testing::Message() << site.latitude << " N " << site.longitude << " W");
+    const ListedSatellite listed[] = {{"A", static_cast<float>(site.longitude), 180.0f},
+                                      {"B", static_cast<float>(site.longitude - 40), 359.99f}};
+    const PointingAids aids =
+        computePointingAids({2027, 6, 30}, site.latitude, site.longitude, listed);
+    ASSERT_EQ(aids.satellites.size(), 2u);
+    for (const SatelliteAids& satellite : aids.satellites) {
+      if (satellite.compassBearing) {
+        EXPECT_GE(*satellite.compassBearing, 0.0);
+        EXPECT_LT(*satellite.compassBearing, 360.0);
+      }
+      EXPECT_LE(std::abs(satellite.skew), 90.0);
+      for (double when : satellite.shadowTimes) {
+        EXPECT_GE(when, utcSecondsOf({2027, 6, 30}));
+        EXPECT_LT(when, utcSecondsOf({2027, 7, 1}));
+      }
+      EXPECT_GE(satellite.springOutage.utcSeconds, utcSecondsOf({2027, 6, 30}));
+      EXPECT_GE(satellite.autumnOutage.utcSeconds, utcSecondsOf({2027, 6, 30}));
+      EXPECT_LT(satellite.springOutage.utcSeconds, utcSecondsOf({2028, 11, 1}));
+      EXPECT_LT(satellite.autumnOutage.utcSeconds, utcSecondsOf({2028, 11, 1}));
+      EXPECT_TRUE(std::isfinite(satellite.springOutage.closestDegrees));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivron
