@@ -9,7 +9,9 @@
 namespace kivron {
 namespace {
 
-// The columns of a row (1 is the first): each field's first column.
+// The columns of a row (1 is the first): each field's first column. A label longer than
+// the catalogue's longest, 15 characters, is cut there: the listing shows it whole.
+constexpr std::size_t kLabelWidth = 15;
 constexpr int kCompassColumn = 17;  // "###.#", to 21, under "COMPASS" (15 to 21)
 constexpr int kSkewColumn = 24;     // whole degrees with their sign, to 26, under "SKEW"
 constexpr int kSunColumn = 28;      // "HH:MM/HH:MM" and the local day's mark, to 39
@@ -158,7 +160,7 @@ std::vector<std::string> pointingAidsHeading(const PointingAids& aids) {
 }
 
 std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite) {
-  std::string row = satellite.label;
+  std::string row = satellite.label.substr(0, kLabelWidth);
   place(row, kCompassColumn, compassText(satellite.compassBearing));
   place(row, kSkewColumn, skewText(satellite.skew));
   place(row, kSunColumn,

@@ -108,6 +108,14 @@ TEST_F(PointingAidsListing, EveryLineFitsWithinTheLine) {
   for (const std::string& line : pointingAidsHeading(aids)) EXPECT_LE(line.size(), 79u) << line;
 }
 
+TEST_F(PointingAidsListing, LongLabelIsCutToTheLabelColumn) {
+  SatelliteAids satellite = sample().satellites[1];
+  satellite.label = "A LABEL OF TWENTY-SIX CHARS";
+  const std::vector<std::string> rows = pointingAidsRows(satellite);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].substr(0, 27), "A LABEL OF TWEN   0.0  -56 ");
+}
+
 TEST_F(PointingAidsListing, DeclinationInWords) {
   PointingAids aids = sample();
   EXPECT_EQ(declinationInWords(aids), " 1.7 DEGREES EAST");
