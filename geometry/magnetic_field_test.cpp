@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -172,6 +176,95 @@ TEST(MagneticField, AgreesWithAPlainSummationAtRealSites) {
     EXPECT_NEAR(field.east, expected.east, 0.01);
     EXPECT_NEAR(field.down, expected.down, 0.01);
     EXPECT_NEAR(field.declination, expected.declination, 1e-5);
+  }
+}
+
+// GeographicLib's own MagneticField tool, fed the same coefficient file in its model format
+// (a text header and the coefficients as little-endian doubles: the main field, then its
+// yearly change), in a folder of the test's own.
+class MagneticFieldTool {
+ public:
+  MagneticFieldTool() {
+    // A fresh folder under the system's temporary one, removed with the tool.
+    std::string folder = (std::filesystem::temp_directory_path() / "kivron-wmm-XXXXXX").string();
+    folder_ = mkdtemp(folder.data());
+    double epoch = 0;
+    const std::vector<WmmCoefficient> rows = readCoefficientFile(epoch);
+    constexpr int kN = kWmmDegree;
+    const int cSize = (kN + 1) * (kN + 2) / 2, sSize = cSize - (kN + 1);
+    std::vector<double> c(cSize), s(sSize), cRate(cSize), sRate(sSize);
+    for (const WmmCoefficient& row : rows) {
+      const int k = row.m * kN - row.m * (row.m - 1) / 2 + row.n;
+      c[k] = row.g;
+      cRate[k] = row.gRate;
+      if (row.m > 0) {
+        s[k - (kN + 1)] = row.h;
+        sRate[k - (kN + 1)] = row.hRate;
+      }
+    }
+    std::ofstream header(folder_ + "/wmm2025.wmm");
+    header << "WMMF-1\nName wmm2025\nRadius 6371200\nNumModels 1\nEpoch " << epoch
+           << "\nDeltaEpoch 5\nMinTime 2025\nMaxTime 2030\nMinHeight -1000\n"
+           << "MaxHeight 850000\nNormalization Schmidt\nID WMM2025A\n";
+    std::ofstream binary(folder_ + "/wmm2025.wmm.cof", std::ios::binary);
+    binary.write("WMM2025A", 8);
+    for (const auto* set : {&c, &s, &cRate, &sRate}) {
+      if (set == &c || set == &cRate) {
+        const std::int32_t degree[2] = {kN, kN};
+        binary.write(reinterpret_cast<const char*>(degree), sizeof degree);
+      }
+      binary.write(reinterpret_cast<const char*>(set->data()),
+                   static_cast<std::streamsize>(set->size() * sizeof(double)));
+    }
+  }
+  ~MagneticFieldTool() { std::filesystem::remove_all(folder_); }
+
+  /// The tool's declination, horizontal, north, east and down components; false when it
+  /// cannot be run.
+  bool field(double year, double latitude, double longitudeEast, MagneticField& field) const {
+    std::ostringstream command;
+    command << "echo " << latitude << ' ' << longitudeEast << " | MagneticField -d " << folder_
+            << " -n wmm2025 -p 4 -t " << year << " 2>/dev/null";
+    FILE* pipe = popen(command.str().c_str(), "r");
+    if (pipe == nullptr) return false;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    if (!read) return false;
+    std::istringstream values(line);
+    values >> field.declination >> field.inclination >> field.horizontal >> field.north >>
+        field.east >> field.down >> field.total;
+    return !values.fail();
+  }
+
+ private:
+  std::string folder_;
+};
+
+TEST(MagneticField, AgreesWithGeographicLibsOwnTool) {
+  struct Site {
+    const char* name;
+    double year, latitude, longitudeEast;
+  };
+  constexpr Site kSites[] = {
+      {"Paris, Texas", 2026.98, 33.7, -95.5},
+      {"Tromso", 2025.5, 69.65, 18.96},
+      {"Cape Town", 2028.25, -33.92, 18.42},
+      {"Anchorage", 2029.0, 61.22, -149.9},
+  };
+  const MagneticFieldTool tool;
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(site.name);
+    MagneticField expected;
+    ASSERT_TRUE(tool.field(site.year, site.latitude, site.longitudeEast, expected))
+        << "MagneticField (geographiclib-tools) did not run: scripts/install-deps installs it";
+    const MagneticField field = evaluateMagneticField(site.year, site.latitude, site.longitudeEast);
+    EXPECT_NEAR(field.declination, expected.declination, 1e-4);
+    EXPECT_NEAR(field.inclination, expected.inclination, 1e-4);
+    EXPECT_NEAR(field.horizontal, expected.horizontal, 1e-3);
+    EXPECT_NEAR(field.north, expected.north, 1e-3);
+    EXPECT_NEAR(field.east, expected.east, 1e-3);
+    EXPECT_NEAR(field.down, expected.down, 1e-3);
   }
 }
 
