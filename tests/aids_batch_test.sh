@@ -78,6 +78,7 @@ for arguments in "--date 2026-12-24" "--aids --date 2026-02-30" "--aids --date 2
     "$(cat "$work/refused.err")"
 done
 "$kivron" --help | grep -q -- '^  --aids ' && pass || fail "--help says nothing of --aids"
+check "help within 80 columns" 0 "$("$kivron" --help | awk 'length > 80' | wc -l)"
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
