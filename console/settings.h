@@ -27,6 +27,11 @@ inline constexpr std::chrono::milliseconds kPrinterRetryPause{100};
 /// status before a refused byte is reported without it, and how often to look.
 inline constexpr std::chrono::milliseconds kSpoolerEndWait{2000};
 inline constexpr std::chrono::milliseconds kSpoolerPoll{5};
+/// After its first byte, how long a spooler may take to read it before the run goes on: a
+/// command the shell cannot find ends within milliseconds without reading, and is reported
+/// then, at the destination answer; a working spooler reads at once, and one slow to start
+/// holds the place question up no longer than this.
+inline constexpr std::chrono::milliseconds kSpoolerStartWait{2000};
 /// The name of the anonymous file that keeps a spooler's messages; it shows only in
 /// /proc/PID/fd, for whoever looks at a running program.
 inline constexpr const char* kSpoolerMessagesName = "kivron-spooler";

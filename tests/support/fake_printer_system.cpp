@@ -1,0 +1,162 @@
+#include "tests/support/fake_printer_system.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kivron {
+namespace {
+
+// A terminal's settings as a serial port has them: output processing on, XON/XOFF on.
+termios terminalSettings() {
+  termios settings{};
+  settings.c_iflag = IXON | IXOFF;
+  settings.c_oflag = OPOST | ONLCR;
+  settings.c_cflag = CS8 | CREAD;
+  return settings;
+}
+
+constexpr std::chrono::milliseconds kByteTime{1};  // each byte taken: a slow device
+
+}  // namespace
+
+int FakePrinterSystem::openForAppending(const std::string&, bool) {
+  if (device_.openError != 0) return -device_.openError;
+  ++open_;
+  return kDeviceFd;
+}
+
+PrinterSystem::FileKind FakePrinterSystem::kindOf(int) {
+  return device_.kind;
+}
+
+bool FakePrinterSystem::makeBlocking(int) {
+  return !device_.blockingFails;
+}
+
+void FakePrinterSystem::askToReportConditions(int) {}
+
+std::optional<int> FakePrinterSystem::portStatus(int) {
+  return device_.portStatus;
+}
+
+std::optional<termios> FakePrinterSystem::takeRawOutput(int) {
+  if (!device_.terminal) return std::nullopt;
+  terminalRaw_ = true;
+  return terminalSettings();
+}
+
+void FakePrinterSystem::giveBackSettings(int, const termios& settings) {
+  const termios found = terminalSettings();
+  terminalRaw_ = false;
+  settingsGivenBack_ = std::memcmp(&settings, &found, sizeof found) == 0;
+}
+
+bool FakePrinterSystem::readyNow() const {
+  return device_.readyAfter && refusedSince_ && now_ >= *refusedSince_ + *device_.readyAfter;
+}
+
+std::size_t FakePrinterSystem::readLimit() const {
+  return spooler_.reads;
+}
+
+bool FakePrinterSystem::ended() {
+  if (!spoolerStarted_) return false;
+  if (spooler_.endsAt && now_ >= Clock::time_point{} + *spooler_.endsAt) return true;
+  return endedAtInput_;
+}
+
+int FakePrinterSystem::writeByte(int fd, char byte) {
+  ++writeCalls_;
+  if (fd == kPipeFd) {
+    const bool readerGone =
+        ended() || (spooler_.closesInputWhenItStops && piped_.size() >= readLimit());
+    if (inputClosed_ || readerGone) return -EPIPE;
+    piped_ += byte;
+    if (piped_.size() <= readLimit()) received_ += byte;
+    now_ += kByteTime;
+    return 1;
+  }
+  if (fd != kDeviceFd) return -EBADF;
+  if (device_.terminal && !terminalRaw_) wroteCooked_ = true;
+  if (received_.size() >= device_.takes) {
+    switch (device_.fault) {
+      case Device::Fault::Error:
+        return -device_.error;
+      case Device::Fault::NothingTaken:
+        return 0;
+      case Device::Fault::NotReady:
+        if (!refusedSince_) {
+          refusedSince_ = now_;  // the first byte of the fault is always refused
+          return -EAGAIN;
+        }
+        if (!readyNow()) return -EAGAIN;
+        device_.takes = kNever;
+        break;
+    }
+  }
+  received_ += byte;
+  now_ += kByteTime;
+  return 1;
+}
+
+bool FakePrinterSystem::waitWritable(int, std::chrono::milliseconds timeout) {
+  if (device_.pollSaysReadyAtOnce) return true;
+  const bool refusing = received_.size() >= device_.takes;
+  if (!refusing) return true;
+  if (device_.fault == Device::Fault::NotReady && device_.readyAfter && refusedSince_) {
+    const Clock::time_point ready = *refusedSince_ + *device_.readyAfter;
+    if (ready <= now_ + timeout) {
+      if (ready > now_) now_ = ready;
+      return true;
+    }
+  }
+  now_ += timeout;
+  return false;
+}
+
+void FakePrinterSystem::close(int fd) {
+  if (fd == kPipeFd) {
+    inputClosed_ = true;
+    // A spooler that reads everything sees the end of its input and ends.
+    if (!spooler_.endsAt) endedAtInput_ = true;
+  }
+  if (fd == kDeviceFd || fd == kPipeFd) --open_;
+}
+
+int FakePrinterSystem::startSpooler(const std::string&, PrinterSystem::Spooler& started) {
+  if (spooler_.startError != 0) return -spooler_.startError;
+  spoolerStarted_ = true;
+  ++open_;
+  started = PrinterSystem::Spooler{kPipeFd, kSpoolerPid, -1};
+  return 0;
+}
+
+int FakePrinterSystem::unreadBytes(int fd) {
+  if (fd != kPipeFd || inputClosed_) return -EBADF;
+  const std::size_t read = std::min(piped_.size(), readLimit());
+  return static_cast<int>(piped_.size() - read);
+}
+
+pid_t FakePrinterSystem::reap(pid_t process, bool block, int& waitStatus) {
+  if (process != kSpoolerPid || reaped_) return -ECHILD;
+  if (!ended()) {
+    if (!block) return 0;
+    if (!spooler_.endsAt) return -EDEADLK;  // would wait for ever: a fault of the caller
+    if (now_ < Clock::time_point{} + *spooler_.endsAt)
+      now_ = Clock::time_point{} + *spooler_.endsAt;
+  }
+  reaped_ = true;
+  if (spooler_.reapedByKernel) return -ECHILD;
+  waitStatus = spooler_.waitStatus;
+  return process;
+}
+
+ssize_t FakePrinterSystem::readAt(int, char*, std::size_t, off_t) {
+  return 0;
+}
+
+ssize_t FakePrinterSystem::writeSome(int, const char*, std::size_t length) {
+  return static_cast<ssize_t>(length);
+}
+
+}  // namespace kivron
