@@ -53,6 +53,9 @@ inline constexpr int kDefaultRows = 25;
 /// terminal, and a page of a million cells would only cost memory and time.
 inline constexpr int kMaxTerminalColumns = 1000;
 inline constexpr int kMaxTerminalRows = 1000;
+/// What a closed standard descriptor is held open on at start, so that no file the program
+/// opens takes its number: a device every system has, opened so that its stream fails.
+inline constexpr const char* kPlaceholderPath = "/dev/null";
 /// The controlling terminal, which shows the answer line while standard output is
 /// redirected and standard input is not the terminal.
 inline constexpr const char* kControllingTerminalPath = "/dev/tty";

@@ -32,6 +32,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+  reserveStandardDescriptors();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       writeStandardOutput(kHelp);
