@@ -79,4 +79,38 @@ int appendUtf8(char32_t c, char* out) {
   return 4;
 }
 
+Utf8Decoder::Step Utf8Decoder::begin(std::uint8_t lead) {
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuationsLeft_ = 1;
+    codePoint_ = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuationsLeft_ = 2;
+    codePoint_ = lead & 0x0F;
+    if (lead == 0xE0) lowest_ = 0xA0;
+    if (lead == 0xED) highest_ = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuationsLeft_ = 3;
+    codePoint_ = lead & 0x07;
+    if (lead == 0xF0) lowest_ = 0x90;
+    if (lead == 0xF4) highest_ = 0x8F;
+  } else {
+    continuationsLeft_ = 0;
+    return Step::Invalid;
+  }
+  return Step::Pending;
+}
+
+Utf8Decoder::Step Utf8Decoder::next(std::uint8_t byte) {
+  if (continuationsLeft_ == 0 || byte < lowest_ || byte > highest_) {
+    continuationsLeft_ = 0;
+    return Step::Invalid;
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  return --continuationsLeft_ > 0 ? Step::Pending : Step::Complete;
+}
+
 }  // namespace kivron

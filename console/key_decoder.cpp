@@ -139,6 +139,17 @@ constexpr SequenceForm kSequenceForms[] = {
     {Introducer::Ss3, 0, 'M', TerminalKey::Enter, 0},
 };
 
+// The keypad in application mode: SS3 and a final byte for the character of each key.
+struct KeypadForm {
+  char finalByte;
+  char character;
+};
+constexpr KeypadForm kKeypadForms[] = {
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'},
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'X', '='},
+};
+
 // What a terminal key does in the editor, plain and with its modifiers. Alt is looked at
 // first, then Ctrl, then Shift.
 struct KeyMeaning {
@@ -260,8 +271,6 @@ void KeyDecoder::reset() {
   ss3_ = false;
   discard_ = false;
   parameterLength_ = 0;
-  continuationsLeft_ = 0;
-  codePoint_ = 0;
 }
 
 std::optional<Key> KeyDecoder::expire() {
@@ -287,24 +296,8 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
     return keyOf(KeyKind::Backspace);
   }
   if (byte < 0x80 || !settings_.utf8) return keyForCode(byte);  // 127 unless it is VERASE
-  // The lead byte of a UTF-8 character; the ranges keep out overlong forms, surrogates and
-  // values beyond U+10FFFF.
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuationsLeft_ = 1;
-    codePoint_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuationsLeft_ = 2;
-    codePoint_ = byte & 0x0F;
-    if (byte == 0xE0) lowest_ = 0xA0;
-    if (byte == 0xED) highest_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuationsLeft_ = 3;
-    codePoint_ = byte & 0x07;
-    if (byte == 0xF0) lowest_ = 0x90;
-    if (byte == 0xF4) highest_ = 0x8F;
-  } else {
+  // The lead byte of a UTF-8 character.
+  if (utf8_.begin(byte) == Utf8Decoder::Step::Invalid) {
     return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte
   }
   state_ = State::Utf8;
@@ -312,16 +305,12 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
 }
 
 std::optional<Key> KeyDecoder::utf8Continuation(std::uint8_t byte) {
-  if (byte < lowest_ || byte > highest_) {
-    // Malformed: what came so far is dropped, and the byte begins afresh.
-    return ground(byte);
-  }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (--continuationsLeft_ > 0) return std::nullopt;
+  const Utf8Decoder::Step step = utf8_.next(byte);
+  // Malformed: what came so far is dropped, and the byte begins afresh.
+  if (step == Utf8Decoder::Step::Invalid) return ground(byte);
+  if (step == Utf8Decoder::Step::Pending) return std::nullopt;
   const bool alt = alt_;
-  const char32_t c = codePoint_;
+  const char32_t c = utf8_.codePoint();
   reset();
   if (alt) return keyOf(KeyKind::Ignored);  // Alt with an accented letter
   const int code = codeForUnicode(c);
@@ -344,11 +333,11 @@ std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
   int number = 0;
   const Introducer introducer = ss3 ? Introducer::Ss3 : Introducer::Csi;
 
-  if (ss3 && last >= 'j' && last <= 'y') {
-    // The keypad in application mode: * + , - . / and the digits.
-    return characterKey(static_cast<std::uint8_t>(last - 0x40));
+  if (ss3) {
+    for (const KeypadForm& form : kKeypadForms) {
+      if (form.finalByte == last) return characterKey(static_cast<std::uint8_t>(form.character));
+    }
   }
-  if (ss3 && last == 'X') return characterKey('=');
 
   if (!ss3 && (last == '^' || last == '$' || last == '@')) {
     // rxvt puts the modifier into the final byte of a ~ form.

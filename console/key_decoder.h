@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/code_page.h"
 #include "console/key.h"
 #include "console/settings.h"
 
@@ -97,10 +98,7 @@ class KeyDecoder {
                           // with bytes that no key sends
   int parameterLength_ = 0;
   char parameters_[kMaxParameterBytes] = {};
-  char32_t codePoint_ = 0;       // UTF-8: the bits gathered so far
-  int continuationsLeft_ = 0;    // UTF-8: continuation bytes still to come
-  std::uint8_t lowest_ = 0x80;   // UTF-8: the range of the next continuation byte, which
-  std::uint8_t highest_ = 0xBF;  // excludes overlong forms, surrogates and values past 10FFFF
+  Utf8Decoder utf8_;  // the character being read, in State::Utf8
 };
 
 }  // namespace kivron

@@ -85,12 +85,7 @@ void PageScreen::putCharacter(std::uint8_t code) {
 
 void PageScreen::putLineEnd() {
   position_ = 0;
-  if (cursorRow_ >= page_.windowRows()) {
-    cursorRow_ = page_.windowRows();
-    page_.scrollWindow();
-  } else {
-    ++cursorRow_;
-  }
+  cursorRow_ = page_.lineFeed(cursorRow_);
 }
 
 void PageScreen::deliver() {
@@ -162,23 +157,15 @@ void writeTeletype(PageScreen& screen, std::string_view text) {
   if (screen.cursorRow() == row && screen.cursorColumn() == page.columns() + 1) {
     column = page.columns() + 1;
   }
-  auto newLine = [&] {
-    if (row >= page.windowRows()) {
-      row = page.windowRows();
-      page.scrollWindow();
-    } else {
-      ++row;
-    }
-  };
   for (char c : text) {
     if (c == '\r') {
       column = 1;
     } else if (c == '\n') {
-      newLine();
+      row = page.lineFeed(row);
     } else {
       if (column > page.columns()) {
         column = 1;
-        newLine();
+        row = page.lineFeed(row);
       }
       page.put(row, column++, static_cast<std::uint8_t>(c));
     }

@@ -1,7 +1,7 @@
 // The real console: the terminal on standard input and output, or the files and pipes they
-// are redirected to. This file and terminal_console.cpp are the only places that touch
-// termios, ioctl, isatty, signals and escape sequences; the rest of the program sees the
-// Console interface.
+// are redirected to. This file and terminal_console.cpp are the platform: the only places
+// that touch termios, ioctl, isatty, signals, poll and the terminal's raw reads and writes;
+// the rest of the program sees the Console interface.
 #pragma once
 
 #include <memory>

@@ -45,6 +45,12 @@ void TextPage::scrollWindow() {
   if (mirror_) mirror_->rowsScrolled(1, last);
 }
 
+int TextPage::lineFeed(int row) {
+  if (row < windowRows()) return row + 1;
+  scrollWindow();
+  return windowRows();
+}
+
 void TextPage::setCursor(int row, int column) {
   cursorRow_ = std::clamp(row, 1, rows_);
   cursorColumn_ = std::clamp(column, 1, columns_);

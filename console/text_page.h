@@ -52,6 +52,9 @@ class TextPage {
   void clearRows(int firstRow, int lastRow);
   /// Scrolls the text window up by one row; its last row becomes blank. The label row stays.
   void scrollWindow();
+  /// A line end from `row`: the row below it, or, from the window's last row (or below it),
+  /// that last row after the window scrolled by one.
+  int lineFeed(int row);
 
   /// The cursor; a column past the right edge is shown on the last column.
   void setCursor(int row, int column);

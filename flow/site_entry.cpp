@@ -1,8 +1,8 @@
 #include "flow/site_entry.h"
 
 #include "console/fatal_error.h"
+#include "console/single_precision.h"
 #include "console/text_to_number.h"
-#include "geometry/look_angles.h"
 
 namespace kivron {
 namespace {

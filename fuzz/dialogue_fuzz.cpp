@@ -25,22 +25,13 @@
 #include "console/output_channel.h"
 #include "console/run_end.h"
 #include "flow/program_driver.h"
+#include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
 #include "tests/support/memory_console.h"
 #include "tests/support/recording_sink.h"
 
 namespace kivron {
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "dialogue_fuzz: %s\n", what);
-  std::abort();
-}
-
-#define CHECK(condition)                           \
-  do {                                             \
-    if (!(condition)) fail("broken: " #condition); \
-  } while (false)
 
 constexpr std::string_view kTitle = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT LISTING";
 constexpr int kLineWidth = 80;

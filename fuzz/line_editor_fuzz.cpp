@@ -30,20 +30,11 @@
 #include "console/key_reader.h"
 #include "console/line_editor.h"
 #include "console/text_page.h"
+#include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
 
 namespace kivron {
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "line_editor_fuzz: %s\n", what);
-  std::abort();
-}
-
-#define CHECK(condition)                           \
-  do {                                             \
-    if (!(condition)) fail("broken: " #condition); \
-  } while (false)
 
 // What the text window shows before the first edit: letters that differ from row to row and
 // from column to column, so that a cell drawn by mistake or a row moved wrongly shows.
@@ -209,7 +200,9 @@ class EditSession final : public PageMirror {
     ++scrolls_;
   }
 
-  void rowsCleared(int, int) override { fail("the line editor cleared rows"); }
+  void rowsCleared(int, int) override {
+    fuzzFinding("the line editor cleared rows", __FILE__, __LINE__);
+  }
   void beep() override {}
 
   void flush(int row, int column, CursorShape shape) override {

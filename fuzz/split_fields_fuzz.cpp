@@ -17,19 +17,10 @@
 #include <string_view>
 
 #include "console/line_input.h"
+#include "tests/support/fuzz_check.h"
 
 namespace kivron {
 namespace {
-
-[[noreturn]] void fail(const char* what, std::string_view line) {
-  std::fprintf(stderr, "split_fields_fuzz: %s (line of %zu bytes)\n", what, line.size());
-  std::abort();
-}
-
-#define CHECK(condition)                                 \
-  do {                                                   \
-    if (!(condition)) fail("broken: " #condition, line); \
-  } while (false)
 
 void checkSplit(std::string_view line, int fieldCount, const SplitResult& result) {
   if (result.status != SplitStatus::Accepted) {

@@ -13,19 +13,10 @@
 #include <string_view>
 
 #include "console/text_to_number.h"
+#include "tests/support/fuzz_check.h"
 
 namespace kivron {
 namespace {
-
-[[noreturn]] void fail(const char* what, std::string_view text) {
-  std::fprintf(stderr, "text_to_number_fuzz: %s (text of %zu bytes)\n", what, text.size());
-  std::abort();
-}
-
-#define CHECK(condition)                                 \
-  do {                                                   \
-    if (!(condition)) fail("broken: " #condition, text); \
-  } while (false)
 
 // Two readings agree when they have the same outcome and the same double, bit for bit (so
 // that -0 and +0 are told apart).

@@ -11,10 +11,6 @@ namespace {
 // evaluated in extended precision whatever the order of its operands.
 using Wide = long double;
 
-// The smallest magnitude that rounds to infinity in a float: FLT_MAX plus half an ulp. The
-// tie itself rounds to the even neighbour, which is 2^128, so it overflows too.
-constexpr Wide kFloatOverflowThreshold = 0x1p128L - 0x1p103L;
-
 // A value handed to a function that has no result for it.
 [[noreturn]] void raiseIllegalFunctionCall() {
   raiseFatalError(ErrorNumber::IllegalFunctionCall, FailingPoint::EntryArithmetic);
@@ -55,13 +51,6 @@ bool typedSouthern(std::string_view latitudeText) {
 }
 
 }  // namespace
-
-float storeSingle(long double value, FailingPoint point) {
-  if (std::fabs(value) >= kFloatOverflowThreshold) {
-    raiseFatalError(ErrorNumber::Overflow, point);
-  }
-  return static_cast<float>(value);
-}
 
 long double degreesToRadians(float x) {
   return Wide{x} * kPi / 180;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/fatal_error.h"
+#include "console/single_precision.h"
 #include "geometry/geometry.h"
 
 namespace kivron {
@@ -23,10 +24,6 @@ inline constexpr float kKilometresPerMile = 1.60935f;
 inline constexpr float kEarthRadius = 3964.0f;  // miles
 inline constexpr float kArcHeight = 22300.0f;   // miles above the surface
 inline constexpr float kZeroLatitudeSubstitute = 0.02f;
-
-/// `value` rounded once into a float. A value that does not fit (it would round to infinity)
-/// raises "Overflow" at `point`; underflow passes silently.
-float storeSingle(long double value, FailingPoint point = FailingPoint::EntryArithmetic);
 
 /// x * PI / 180, the multiplication first, in extended precision.
 long double degreesToRadians(float x);
