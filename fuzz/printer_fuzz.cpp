@@ -27,22 +27,10 @@
 #include "console/fatal_error.h"
 #include "console/printer_device.h"
 #include "tests/support/fake_printer_system.h"
+#include "tests/support/fuzz_check.h"
 
 namespace kivron {
 namespace {
-
-// What the run was, for the message of a finding.
-std::string gRun;
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "printer_fuzz: %s\n  %s\n", what, gRun.c_str());
-  std::abort();
-}
-
-#define CHECK(condition)                           \
-  do {                                             \
-    if (!(condition)) fail("broken: " #condition); \
-  } while (false)
 
 using Fake = FakePrinterSystem;
 using std::chrono::milliseconds;
@@ -195,7 +183,9 @@ void checkRun(FuzzedDataProvider& input) {
         device.readyAfter ? static_cast<long long>(device.readyAfter->count()) : -1LL,
         device.pollSaysReadyAtOnce, static_cast<long long>(readyWait.count()), listing.size());
   }
-  gRun = run;
+  // Run on one input with KIVRON_FUZZ_EXPLAIN set, the target says what that input makes.
+  const bool explain = std::getenv("KIVRON_FUZZ_EXPLAIN") != nullptr;
+  std::string description = run;
   std::optional<Report> report;
   int reports = 0;
   int writeCallsAtReport = -1;
@@ -223,11 +213,14 @@ void checkRun(FuzzedDataProvider& input) {
     attempt([&] { printer.write("late"); });
     CHECK(!printer.opened());
   }
-  if (report) {
-    gRun += "; report " + std::to_string(static_cast<int>(report->number)) + " at " +
-            std::to_string(static_cast<int>(report->point));
+  if (explain) {
+    if (report) {
+      description += "; report " + std::to_string(static_cast<int>(report->number)) + " at " +
+                     std::to_string(static_cast<int>(report->point));
+    }
+    description += "; received " + std::to_string(system.received().size());
+    std::fprintf(stderr, "printer_fuzz: %s\n", description.c_str());
   }
-  gRun += "; received " + std::to_string(system.received().size());
   CHECK(reports <= 1);
   if (report) CHECK(system.writeCalls() == writeCallsAtReport);  // nothing sent after it
   CHECK(system.openDescriptors() == 0);
