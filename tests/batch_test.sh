@@ -134,7 +134,9 @@ pid=$!
 exec 7> "$work/answers" 8< "$work/screen"
 for _ in $(seq 23); do read -r -u 8 _; done  # the welcome page
 exec 8<&-
-printf 'P\nPARIS, TEXAS\n' >&7
+# The program ends at the place page, maybe before it has read all this: a write of this
+# shell that meets the closed FIFO must not end the test.
+(trap '' PIPE; printf 'P\nPARIS, TEXAS\n' >&7)
 exec 7>&-
 wait "$pid"; check "closed stderr status" 1 $?
 check "closed stderr: the printer file" "$(printf '\f\r\n' | od -c)" "$(od -c < "$work/closed-err.prn")"
