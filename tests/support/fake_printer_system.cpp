@@ -1,7 +1,7 @@
 #include "tests/support/fake_printer_system.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace kivron {
 namespace {
@@ -48,7 +48,8 @@ std::optional<termios> FakePrinterSystem::takeRawOutput(int) {
 void FakePrinterSystem::giveBackSettings(int, const termios& settings) {
   const termios found = terminalSettings();
   terminalRaw_ = false;
-  settingsGivenBack_ = std::memcmp(&settings, &found, sizeof found) == 0;
+  settingsGivenBack_ = settings.c_iflag == found.c_iflag && settings.c_oflag == found.c_oflag &&
+                       settings.c_cflag == found.c_cflag && settings.c_lflag == found.c_lflag;
 }
 
 bool FakePrinterSystem::readyNow() const {
