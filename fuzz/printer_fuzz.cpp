@@ -4,7 +4,8 @@
 // that is not accepted, a device that fails at a chosen byte with an errno of the table, takes
 // nothing, or is not ready for a while (longer or shorter than the device may take), a
 // terminal, a spooler that cannot start, stops reading at a chosen byte, closes its input,
-// ends at a chosen moment with a chosen status. The rest is the listing, written in pieces of
+// ends at a chosen moment with a chosen status, says something that its reader takes only in
+// part. The rest is the listing, written in pieces of
 // chosen sizes, and then the close. Each run is checked for:
 //  - every byte before the fault arrives intact and in order, and nothing after it;
 //  - at most one report, and none after a failure, a second close included;
@@ -133,6 +134,9 @@ void checkRun(FuzzedDataProvider& input) {
     const int code = input.PickValueInArray(statuses);
     script.waitStatus = input.ConsumeProbability<float>() < 0.1f ? SIGTERM : code << 8;
     script.reapedByKernel = input.ConsumeProbability<float>() < 0.05f;
+    script.messages = input.ConsumeRandomLengthString(64);
+    if (input.ConsumeBool())
+      script.messagesTaken = input.ConsumeIntegralInRange<std::size_t>(0, 64);
   } else {
     const PrinterSystem::FileKind kinds[] = {
         PrinterSystem::FileKind::CharacterDevice, PrinterSystem::FileKind::Fifo,
@@ -155,6 +159,8 @@ void checkRun(FuzzedDataProvider& input) {
     device.pollSaysReadyAtOnce = input.ConsumeBool();
   }
   // The listing, in pieces of the sizes the input gives.
+  // An empty setting is the default device, which is never created.
+  const bool named = input.ConsumeBool();
   std::string pieceSizes = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<int>(0, 16));
   const std::string listing = input.ConsumeRemainingBytesAsString();
   // A fault that the fake would keep for ever cannot end (EINTR is retried).
@@ -190,7 +196,7 @@ void checkRun(FuzzedDataProvider& input) {
   int reports = 0;
   int writeCallsAtReport = -1;
   {
-    PrinterDevice printer(spooler ? "|lp" : "/dev/lp0", readyWait, -1, system);
+    PrinterDevice printer(spooler ? "|lp" : named ? "/dev/usb/lp0" : "", readyWait, -1, system);
     const auto attempt = [&](auto action) {
       try {
         action();
@@ -240,6 +246,11 @@ void checkRun(FuzzedDataProvider& input) {
   }
 
   CHECK(listing.compare(0, system.piped().size(), system.piped()) == 0);
+  // What the spooler said is passed on once it has gone, whole, or up to where its reader
+  // stopped taking it.
+  const bool started = !listing.empty() && script.startError == 0;
+  CHECK(system.passedOn() ==
+        (started ? script.messages.substr(0, script.messagesTaken) : std::string()));
   if (listing.empty()) {
     CHECK(!report);
     return;

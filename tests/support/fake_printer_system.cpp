@@ -121,14 +121,14 @@ void FakePrinterSystem::close(int fd) {
     // A spooler that reads everything sees the end of its input and ends.
     if (!spooler_.endsAt) endedAtInput_ = true;
   }
-  if (fd == kDeviceFd || fd == kPipeFd) --open_;
+  if (fd == kDeviceFd || fd == kPipeFd || fd == kMessagesFd) --open_;
 }
 
 int FakePrinterSystem::startSpooler(const std::string&, PrinterSystem::Spooler& started) {
   if (spooler_.startError != 0) return -spooler_.startError;
   spoolerStarted_ = true;
-  ++open_;
-  started = PrinterSystem::Spooler{kPipeFd, kSpoolerPid, -1};
+  open_ += 2;
+  started = PrinterSystem::Spooler{kPipeFd, kSpoolerPid, kMessagesFd};
   return 0;
 }
 
@@ -152,12 +152,25 @@ pid_t FakePrinterSystem::reap(pid_t process, bool block, int& waitStatus) {
   return process;
 }
 
-ssize_t FakePrinterSystem::readAt(int, char*, std::size_t, off_t) {
-  return 0;
+ssize_t FakePrinterSystem::readAt(int fd, char* buffer, std::size_t length, off_t offset) {
+  if (fd != kMessagesFd) return -EBADF;
+  const std::string& messages = spooler_.messages;
+  if (offset < 0 || static_cast<std::size_t>(offset) >= messages.size()) return 0;
+  // In small pieces, so that a message is passed on over several reads.
+  const std::size_t n =
+      std::min({length, messages.size() - static_cast<std::size_t>(offset), std::size_t{7}});
+  messages.copy(buffer, n, static_cast<std::size_t>(offset));
+  return static_cast<ssize_t>(n);
 }
 
-ssize_t FakePrinterSystem::writeSome(int, const char*, std::size_t length) {
-  return static_cast<ssize_t>(length);
+ssize_t FakePrinterSystem::writeSome(int, const char* bytes, std::size_t length) {
+  // A reader that takes a few bytes at a time, and none once it has gone.
+  const std::size_t room =
+      spooler_.messagesTaken - std::min(spooler_.messagesTaken, passedOn_.size());
+  if (room == 0) return -EPIPE;
+  const std::size_t n = std::min({length, room, std::size_t{5}});
+  passedOn_.append(bytes, n);
+  return static_cast<ssize_t>(n);
 }
 
 }  // namespace kivron

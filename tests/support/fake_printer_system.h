@@ -45,8 +45,10 @@ class FakePrinterSystem final : public PrinterSystem {
     /// When it ends on its own, from the start; none: when its input ends (only sound for a
     /// spooler that reads everything, since one that stops reading never sees the end).
     std::optional<std::chrono::milliseconds> endsAt;
-    int waitStatus = 0;           // as waitpid gives it
-    bool reapedByKernel = false;  // reap gives -ECHILD, as with SIGCHLD ignored
+    int waitStatus = 0;                  // as waitpid gives it
+    bool reapedByKernel = false;         // reap gives -ECHILD, as with SIGCHLD ignored
+    std::string messages;                // what it writes to its standard output and error
+    std::size_t messagesTaken = kNever;  // bytes of them passed on before the reader goes
   };
 
   FakePrinterSystem() = default;
@@ -57,6 +59,8 @@ class FakePrinterSystem final : public PrinterSystem {
   const std::string& received() const { return received_; }
   /// Bytes written into the spooler's pipe (read or not).
   const std::string& piped() const { return piped_; }
+  /// The spooler's messages as they were passed on.
+  const std::string& passedOn() const { return passedOn_; }
   int writeCalls() const { return writeCalls_; }
   /// A terminal's settings were taken raw and not yet given back.
   bool terminalRaw() const { return terminalRaw_; }
@@ -88,6 +92,7 @@ class FakePrinterSystem final : public PrinterSystem {
  private:
   static constexpr int kDeviceFd = 20;
   static constexpr int kPipeFd = 21;
+  static constexpr int kMessagesFd = 22;
   static constexpr pid_t kSpoolerPid = 4242;
 
   bool ended();
@@ -99,6 +104,7 @@ class FakePrinterSystem final : public PrinterSystem {
   Clock::time_point now_{};
   std::string received_;
   std::string piped_;
+  std::string passedOn_;
   int writeCalls_ = 0;
   int open_ = 0;
   std::optional<Clock::time_point> refusedSince_;  // NotReady: the first refusal
