@@ -1,7 +1,13 @@
-// console/byte_sink.h
+// Where bytes go: the printer device, standard output, a terminal renderer's output, or a
+// string that gathers them. Only the interface and the in-memory sink live here; the sinks
+// that reach a device are at the console's edge.
 #pragma once
+
+#include <string>
 #include <string_view>
+
 namespace kivron {
+
 /// Where bytes go: the printer device, standard output, or a recorder in tests.
 class ByteSink {
  public:
@@ -11,4 +17,15 @@ class ByteSink {
   /// Ends the use of the sink at the end of the run; may raise (a spooler's exit status).
   virtual void close() {}
 };
+
+/// Gathers every byte written into one string: output built in memory before it is sent.
+class StringSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
 }  // namespace kivron

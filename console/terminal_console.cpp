@@ -502,6 +502,8 @@ class RealConsole final : public Console {
     page_->setCursorShape(CursorShape::Hidden);
   }
 
+  void flushOutput() override { flushStandardOutput(); }
+
   void restore() override {
     flushStandardOutput();
     giveTerminalBack();
@@ -529,6 +531,21 @@ class RealConsole final : public Console {
 };
 
 }  // namespace
+
+void reserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // Taken in order from 0, so the open lands on `fd` itself. Standard input is held open
+    // for writing only, standard output and error for reading only: a read of the closed
+    // input and a write to a closed output still fail with EBADF, as they did.
+    const int placeholder =
+        ::open(settings::kPlaceholderPath, fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      ::dup2(placeholder, fd);
+      ::close(placeholder);
+    }
+  }
+}
 
 std::unique_ptr<Console> openTerminalConsole() {
   return std::make_unique<RealConsole>();
