@@ -53,12 +53,7 @@ void SpoolerSink::sendByte(char byte) {
       // The spooler has stopped reading, and this byte is one it never read. When it has
       // ended, its status may say that the command could not be run at all, or that it
       // failed and said why (lp refusing a queue): that is the report, as at close.
-      if (reapWithin(settings::kSpoolerEndWait)) {
-        if (end_ == PrinterEnd::NotStarted) unavailable();
-        if (end_ == PrinterEnd::Failed) {
-          raiseFatalError(ErrorNumber::DeviceIoError, FailingPoint::PrinterWrite);
-        }
-      }
+      if (reapWithin(settings::kSpoolerEndWait)) raiseForEnded();
       raiseFatalError(ErrorNumber::DeviceFault, FailingPoint::PrinterWrite);
     }
     raiseFatalError(printerErrorFor(error), FailingPoint::PrinterWrite);
@@ -69,13 +64,16 @@ void SpoolerSink::sendByte(char byte) {
   // reads its first byte soon. Either shows here, where a missing device is reported; a
   // spooler slow to read holds the run up no longer than the wait.
   const bool ended = awaitReadOrEnd(system_.now() + settings::kSpoolerStartWait);
-  if (ended && (end_ == PrinterEnd::NotStarted || end_ == PrinterEnd::LeftUnread)) {
-    raiseForEnded();
-  }
+  if (ended && end_ && *end_ != PrinterEnd::Succeeded) raiseForEnded();
 }
 
+// The report of a spooler that has ended while bytes were still to be sent: by its status
+// when that says it failed, otherwise the bytes it never took are lost.
 void SpoolerSink::raiseForEnded() {
   if (end_ == PrinterEnd::NotStarted) unavailable();
+  if (end_ == PrinterEnd::Failed) {
+    raiseFatalError(ErrorNumber::DeviceIoError, FailingPoint::PrinterWrite);
+  }
   raiseFatalError(ErrorNumber::DeviceFault, FailingPoint::PrinterWrite);
 }
 
