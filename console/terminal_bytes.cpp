@@ -23,15 +23,15 @@ void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
 
 namespace {
 
-// Whether `bytes` hold a byte of 128 or more, eight bytes at a time.
+// Whether `bytes` hold a byte of 128 or more, 32 bytes at a time.
 bool hasHighByte(std::string_view bytes) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   std::uint64_t high = 0;
   std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    high |= word;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + i, sizeof words);
+    high |= words[0] | words[1] | words[2] | words[3];
   }
   for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
   return (high & kHighBits) != 0;
