@@ -1,12 +1,18 @@
-// Where bytes go: the printer device, standard output, or a recorder in tests. A sink takes
-// whole writes; one that gathers its bytes (gathering_sink.h) also offers the free part of
-// its buffer, so that the output channels append to it with a plain copy.
+// Where bytes go: the printer device, standard output, a terminal renderer's output, or a
+// string that gathers them. Only the interface and the in-memory sink live here; the sinks
+// that reach a device are at the console's edge. A sink takes whole writes; one that gathers
+// its bytes (gathering_sink.h) also offers the free part of its buffer, so that the output
+// channels append to it with a plain copy.
 #pragma once
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+
 namespace kivron {
+
 /// Where bytes go: the printer device, standard output, or a recorder in tests.
 class ByteSink {
  public:
@@ -99,4 +105,15 @@ class ByteSink {
   char* next_ = nullptr;
   char* end_ = nullptr;
 };
+
+/// Gathers every byte written into one string: output built in memory before it is sent.
+class StringSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
 }  // namespace kivron

@@ -1,52 +1,176 @@
 #include "flow/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "console/batch_process.h"
 #include "console/printer_device.h"
 #include "console/run_end.h"
 #include "console/terminal_console.h"
+#include "flow/aids_request.h"
+#include "flow/catalogue_file.h"
+#include "flow/command_line.h"
 #include "flow/program_driver.h"
+#include "flow/site_batch.h"
 
 namespace kivron {
 namespace {
 
-constexpr const char* kUsageLine = "Usage: kivron [--help | --version]\n";
+// Standard output as a byte sink; a write error ends the process with its message.
+class StandardOutput final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { writeStandardOutput(bytes); }
+};
 
-constexpr const char* kHelp =
-    "Usage: kivron [--help | --version]\n"
-    "Tells where to point a satellite dish. Asks for the place, the latitude (degrees\n"
-    "north) and the longitude (degrees west) of the antenna site, then lists azimuth,\n"
-    "elevation and slant range of every satellite of its catalogue above the horizon.\n"
-    "\n"
-    "The listing goes to the screen or to the printer named by KIVRON_PRINTER\n"
-    "(default /dev/lp0; a file is appended to, \"|command\" prints through a spooler).\n"
-    "Answers may come from redirected input, one per line.\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 normal end, 1 run-time error, 2 usage error, 130 break (Ctrl-C).\n"
-    "See kivron(1) for the questions, the editing keys and printing.\n";
+// A run-time error of a run without the dialogue: the dialogue's report line, with the LF
+// line ends of redirected output. The text listing has it on standard output, as the
+// dialogue does; the data formats on standard error, so that their output stays data.
+int reportRunTimeError(const FatalError& error, bool onStandardOutput) {
+  const std::string line = withPlainLineEnds(reportLine(error));
+  if (onStandardOutput) {
+    writeStandardOutput(line);
+  } else {
+    writeStandardError(line);
+  }
+  return kExitRunTimeError;
+}
+
+bool isTextFormat(const CommandLine& line) {
+  return line.format == &listingFormats().front();
+}
+
+// The listing of one site given by --latitude, --longitude and --place.
+int runListing(const CommandLine& line, const CatalogueEntries& entries, bool utf8) {
+  std::variant<SiteLocation, CommandLineError> site;
+  try {
+    site = siteFromOptions(line, utf8);
+  } catch (const FatalError& error) {
+    return reportRunTimeError(error, isTextFormat(line));
+  }
+  if (const auto* refused = std::get_if<CommandLineError>(&site)) {
+    writeStandardError(errorLine(*refused));
+    return kExitUsage;
+  }
+  const SiteResult result = passOverCatalogue(std::get<SiteLocation>(site), entries);
+  const FormatOptions options{line.printer, utf8};
+  std::string out;
+  line.format->writeStart(out, options);
+  // The text listing shows what came before a failure, as the dialogue does; data of a site
+  // whose pass failed would be incomplete, so there is none.
+  if (!result.failure || isTextFormat(line)) line.format->writeSite(out, result, options);
+  line.format->writeEnd(out, options);
+  if (line.printer) {
+    PrinterDevice printer = PrinterDevice::fromEnvironment();
+    int status = kExitNormal;
+    try {
+      printer.write(out);
+      printer.close();
+    } catch (const FatalError& error) {
+      status = reportRunTimeError(error, true);
+    }
+    if (status != kExitNormal) return status;
+  } else {
+    writeStandardOutput(out);
+  }
+  if (result.failure) return reportRunTimeError(*result.failure, isTextFormat(line));
+  return kExitNormal;
+}
+
+// Every site of --sites, streamed to standard output or the printer.
+int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
+  std::FILE* input = stdin;
+  SiteBatchOptions options;
+  options.inputName = "standard input";
+  if (line.sitesPath != "-") {
+    file.reset(std::fopen(line.sitesPath.c_str(), "rb"));
+    if (!file) {
+      writeStandardError("kivron: --sites '" + line.sitesPath + "': " + std::strerror(errno) +
+                         "\n");
+      return kExitUsage;
+    }
+    input = file.get();
+    options.inputName = line.sitesPath;
+  }
+  options.inputSize = regularFileSize(input);
+  options.format = line.format;
+  options.formatOptions = {line.printer, utf8};
+  options.entries = entries;
+  options.jobs = line.jobs > 0 ? line.jobs : availableCores();
+  options.utf8 = utf8;
+
+  ProgressLine progressLine;
+  auto message = [&](std::string_view text) { progressLine.message(text); };
+  auto progress = [&](std::string_view text) {
+    if (text.empty()) {
+      progressLine.erase();
+    } else {
+      progressLine.show(text);
+    }
+  };
+  StandardOutput standardOutput;
+  // Nothing is opened before the first byte, so the printer costs nothing unless chosen.
+  PrinterDevice printer = PrinterDevice::fromEnvironment();
+  ByteSink& output = line.printer ? static_cast<ByteSink&>(printer) : standardOutput;
+  SiteBatchCounts counts;
+  try {
+    counts = runSiteBatch(input, options, output, message, progress);
+    printer.close();
+  } catch (const FatalError& error) {
+    progressLine.erase();
+    const int failed = reportRunTimeError(error, true);
+    return failed;
+  }
+  if (std::ferror(input)) {
+    writeStandardError("kivron: " + options.inputName + ": " + std::strerror(errno) + "\n");
+    return kExitRunTimeError;
+  }
+  return counts.badLines > 0 ? kExitRunTimeError : kExitNormal;
+}
 
 }  // namespace
 
 int runProgram(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      writeStandardOutput(kHelp);
-      return kExitNormal;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      writeStandardOutput("kivron " KIVRON_VERSION "\n");
-      return kExitNormal;
-    }
-    std::fputs(kUsageLine, stderr);
+  reserveStandardDescriptors();
+  const std::variant<CommandLine, CommandLineError> parsed = parseCommandLine(argc, argv);
+  if (const auto* refused = std::get_if<CommandLineError>(&parsed)) {
+    writeStandardError(errorLine(*refused));
     return kExitUsage;
   }
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      writeStandardOutput(helpText());
+      return kExitNormal;
+    case CommandLine::Action::Version:
+      writeStandardOutput("kivron " KIVRON_VERSION "\n");
+      return kExitNormal;
+    default:
+      break;
+  }
+
+  const bool dialogue = line.action == CommandLine::Action::Dialogue;
+  if (!dialogue) prepareBatchProcess();
+  // The dialogue's console reads the locale itself; asked here only when texts are read.
+  const bool utf8 = (!dialogue || !line.cataloguePath.empty()) && usesUtf8Locale();
+  CatalogueEntries entries = builtInCatalogueEntries();
+  if (!line.cataloguePath.empty()) {
+    CatalogueLoad load = loadCatalogueFile(line.cataloguePath, utf8, entries.front());
+    if (!load.accepted()) {
+      writeStandardError(load.messages);
+      return kExitUsage;
+    }
+    entries = std::move(load.entries);
+  }
+  if (line.action == CommandLine::Action::Listing) return runListing(line, entries, utf8);
+  if (line.action == CommandLine::Action::Sites) return runSites(line, entries, utf8);
+
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  return runDialogue(*console, printer, processEnvironment());
+  const AidsRequest aids{line.aids, line.aidsDate ? *line.aidsDate : todayInUtc()};
+  return runDialogue(*console, printer, processEnvironment(), &entries, aids);
 }
 
 }  // namespace kivron

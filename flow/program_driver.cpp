@@ -2,12 +2,23 @@
 
 #include "console/run_end.h"
 #include "flow/site_entry.h"
-#include "geometry/look_angles.h"
-#include "geometry/satellite_catalogue.h"
+#include "geometry/pointing_aids.h"
 #include "listing/alignment_listing.h"
+#include "listing/pointing_aids_listing.h"
 
 namespace kivron {
 namespace {
+
+// The listed satellites as the pointing aids take them: label, longitude and true azimuth.
+std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>& listed) {
+  std::vector<AidedSatellite> aided;
+  aided.reserve(listed.size());
+  for (const ListedSatellite& satellite : listed) {
+    aided.push_back(
+        {satellite.entry.label, satellite.entry.longitude, satellite.evaluation.angles.azimuth});
+  }
+  return aided;
+}
 
 // The welcome page: 23 lines; the destination question stands on the 24th.
 constexpr std::string_view kWelcomePage[] = {
@@ -37,8 +48,6 @@ constexpr std::string_view kWelcomePage[] = {
 };
 
 constexpr std::string_view kDestinationPrompt = "Display output to (S)creen or (P)rinter: ";
-constexpr std::string_view kSentinelLabel = "NOMORE";
-constexpr float kPassLimit = 360.0f;
 
 }  // namespace
 
@@ -55,27 +64,18 @@ OutputDestination askOutputDestination(AnswerInput& input) {
                                                  : OutputDestination::Screen;
 }
 
-void walkCatalogue(OutputChannel& channel, SiteLocation& site) {
-  CatalogueReader reader;
-  // What every entry shares is worked out once; a zero latitude's substitute stays with the
-  // site for the rest of the run.
-  const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
-  site.latitude = quantities.latitude;
-  float passCounter = 1.0f;
-  while (!(passCounter > kPassLimit)) {
-    CatalogueEntry entry = reader.readEntry();
-    // The first entry is the alignment point: always on the site's own meridian.
-    if (passCounter == 1.0f) entry.longitude = site.longitude;
-    if (textsEqual(entry.label, kSentinelLabel)) return;
-    const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
-    if (evaluation.outcome == EntryOutcome::Listed) {
-      writeRow(channel, passCounter, entry, evaluation);
-    }
-    passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
+std::vector<ListedSatellite> walkCatalogue(OutputChannel& channel, const SiteLocation& site,
+                                           const CatalogueEntries& entries) {
+  SiteResult result = passOverCatalogue(site, entries);
+  for (const ListedSatellite& satellite : result.satellites) {
+    writeRow(channel, satellite.passCounter, satellite.entry, satellite.evaluation);
   }
+  if (result.failure) throw *result.failure;
+  return std::move(result.satellites);
 }
 
-int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment) {
+int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment,
+                const CatalogueEntries* catalogue, const AidsRequest& aids) {
   PrinterChannel printer(printerDevice);
   AnswerInput input{console.screen(), console.keys(), console.echo()};
   checkStartUp(console, environment);
@@ -94,7 +94,12 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     OutputChannel& channel =
         destination == OutputDestination::Printer ? static_cast<OutputChannel&>(printer) : screen;
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
-    walkCatalogue(channel, site);
+    const std::vector<ListedSatellite> listed =
+        walkCatalogue(channel, site, catalogue ? *catalogue : builtInCatalogueEntries());
+    if (aids.wanted) {
+      writePointingAids(channel, computePointingAids(aids.date, site.latitude, site.longitude,
+                                                     aidedSatellitesOf(listed)));
+    }
   } catch (const FatalError& error) {
     return reportFatalError(console, printerDevice, error);
   } catch (const BreakKey&) {

@@ -70,9 +70,9 @@ bool endsWithBareExponentLetter(std::string_view answer, const NumberReading& re
 
 // The number of an answer, raising at `conversion` when it cannot be converted; the status
 // says whether the answer may be taken so far.
-SiteAnswerStatus readAnswerNumber(const Text& answer, FailingPoint conversion,
+AnswerCheck readAnswerNumber(const Text& answer, FailingPoint conversion,
                                   NumberReading& reading) {
-  if (textLength(answer) == 0) return SiteAnswerStatus::Empty;
+  if (textLength(answer) == 0) return AnswerCheck::Empty;
   reading = textToNumber(answer);
   if (reading.status == NumberStatus::Overflow) {
     raiseFatalError(ErrorNumber::Overflow, conversion);
@@ -81,34 +81,57 @@ SiteAnswerStatus readAnswerNumber(const Text& answer, FailingPoint conversion,
     raiseFatalError(ErrorNumber::TypeMismatch, conversion);
   }
   // Taken silently as 0, an answer without a digit would list a plausible wrong site.
-  if (!reading.hasDigits) return SiteAnswerStatus::NoNumber;
-  if (hasBlankBetweenDigits(answer)) return SiteAnswerStatus::SplitNumber;
-  return SiteAnswerStatus::Accepted;
+  if (!reading.hasDigits) return AnswerCheck::NoNumber;
+  if (hasBlankBetweenDigits(answer)) return AnswerCheck::SplitNumber;
+  return AnswerCheck::Accepted;
+}
+
+// The checks of each page on the answer's fields, shared by the pages and the line checks.
+AnswerCheck checkPlaceFields(std::vector<Text>& fields, SiteLocation& site) {
+  if (textLength(fields[0]) == 0) return AnswerCheck::Empty;
+  site.placeName = std::move(fields[0]);
+  site.regionName = std::move(fields[1]);
+  return AnswerCheck::Accepted;
+}
+
+AnswerCheck checkLatitudeField(Text& field, SiteLocation& site) {
+  const SiteAnswer latitude = readLatitudeAnswer(field);
+  if (latitude.status != AnswerCheck::Accepted) return latitude.status;
+  site.latitudeText = std::move(field);
+  site.latitude = latitude.degrees;
+  return AnswerCheck::Accepted;
+}
+
+AnswerCheck checkLongitudeField(const Text& field, SiteLocation& site) {
+  const SiteAnswer longitude = readLongitudeAnswer(field);
+  if (longitude.status != AnswerCheck::Accepted) return longitude.status;
+  site.longitude = longitude.degrees;
+  return AnswerCheck::Accepted;
 }
 
 }  // namespace
 
 SiteAnswer readLatitudeAnswer(const Text& answer) {
   NumberReading reading;
-  const SiteAnswerStatus status =
+  const AnswerCheck status =
       readAnswerNumber(answer, FailingPoint::LatitudeConversion, reading);
-  if (status != SiteAnswerStatus::Accepted) return {status, 0.0f};
+  if (status != AnswerCheck::Accepted) return {status, 0.0f};
   const char after = characterAfterNumber(answer, reading);
-  if (after == 'S' || after == 's') return {SiteAnswerStatus::WrongHemisphere, 0.0f};
+  if (after == 'S' || after == 's') return {AnswerCheck::WrongHemisphere, 0.0f};
   const float latitude = storeSingle(reading.value, FailingPoint::LatitudeStore);
   // The float is compared, so 90.000001, which rounds to 90, is accepted.
-  if (latitude < -90.0f || latitude > 90.0f) return {SiteAnswerStatus::OutOfRange, 0.0f};
-  return {SiteAnswerStatus::Accepted, latitude};
+  if (latitude < -90.0f || latitude > 90.0f) return {AnswerCheck::OutOfRange, 0.0f};
+  return {AnswerCheck::Accepted, latitude};
 }
 
 SiteAnswer readLongitudeAnswer(const Text& answer) {
   NumberReading reading;
-  const SiteAnswerStatus status =
+  const AnswerCheck status =
       readAnswerNumber(answer, FailingPoint::LongitudeConversion, reading);
-  if (status != SiteAnswerStatus::Accepted) return {status, 0.0f};
+  if (status != AnswerCheck::Accepted) return {status, 0.0f};
   const char after = characterAfterNumber(answer, reading);
   if (after == 'E' || after == 'e' || endsWithBareExponentLetter(answer, reading)) {
-    return {SiteAnswerStatus::WrongHemisphere, 0.0f};
+    return {AnswerCheck::WrongHemisphere, 0.0f};
   }
   float longitude = storeSingle(reading.value, FailingPoint::LongitudeStore);
   // Degrees west from 0 upwards; added once only, so -400 stays negative.
@@ -116,7 +139,49 @@ SiteAnswer readLongitudeAnswer(const Text& answer) {
     longitude =
         storeSingle(static_cast<long double>(longitude) + 360.0L, FailingPoint::LongitudeNormalise);
   }
-  return {SiteAnswerStatus::Accepted, longitude};
+  return {AnswerCheck::Accepted, longitude};
+}
+
+std::string_view answerCheckText(SiteField field, AnswerCheck check) {
+  const bool place = field == SiteField::Place;
+  switch (check) {
+    case AnswerCheck::Accepted:
+      return "accepted";
+    case AnswerCheck::Malformed:
+      return place ? "not a place and a region with one comma between them"
+                   : "not one answer (a comma, or text after a closing quote)";
+    case AnswerCheck::Empty:
+      return place ? "the place before the comma is empty" : "empty";
+    case AnswerCheck::NoNumber:
+      return "no number";
+    case AnswerCheck::WrongHemisphere:
+      return field == SiteField::Latitude
+                 ? "a number followed by S (a southern latitude is negative)"
+                 : "a number followed by E (an eastern longitude is negative)";
+    case AnswerCheck::SplitNumber:
+      return "a blank between two digits (minutes go in as tenths of a degree)";
+    case AnswerCheck::OutOfRange:
+      return "outside -90 to 90";
+  }
+  return "not accepted";
+}
+
+AnswerCheck acceptPlaceAnswer(std::string_view line, SiteLocation& site) {
+  SplitResult split = splitFields(line, 2);
+  if (split.status != SplitStatus::Accepted) return AnswerCheck::Malformed;
+  return checkPlaceFields(split.fields, site);
+}
+
+AnswerCheck acceptLatitudeAnswer(std::string_view line, SiteLocation& site) {
+  SplitResult split = splitFields(line, 1);
+  if (split.status != SplitStatus::Accepted) return AnswerCheck::Malformed;
+  return checkLatitudeField(split.fields[0], site);
+}
+
+AnswerCheck acceptLongitudeAnswer(std::string_view line, SiteLocation& site) {
+  SplitResult split = splitFields(line, 1);
+  if (split.status != SplitStatus::Accepted) return AnswerCheck::Malformed;
+  return checkLongitudeField(split.fields[0], site);
 }
 
 void askPlaceName(AnswerInput& input, SiteLocation& site) {
@@ -134,10 +199,7 @@ void askPlaceName(AnswerInput& input, SiteLocation& site) {
     screen.endLine();
     screen.endLine();
     std::vector<Text> fields = readTextFields(input, "", true, 2);
-    if (textLength(fields[0]) == 0) continue;
-    site.placeName = std::move(fields[0]);
-    site.regionName = std::move(fields[1]);
-    return;
+    if (checkPlaceFields(fields, site) == AnswerCheck::Accepted) return;
   }
 }
 
@@ -148,11 +210,7 @@ void askLatitude(AnswerInput& input, SiteLocation& site) {
     screen.writeText("ENTER ANTENNA LATITUDE");
     screen.endLine();
     std::vector<Text> fields = readTextFields(input, "", true, 1);
-    const SiteAnswer latitude = readLatitudeAnswer(fields[0]);
-    if (latitude.status != SiteAnswerStatus::Accepted) continue;
-    site.latitudeText = std::move(fields[0]);
-    site.latitude = latitude.degrees;
-    return;
+    if (checkLatitudeField(fields[0], site) == AnswerCheck::Accepted) return;
   }
 }
 
@@ -162,11 +220,8 @@ void askLongitude(AnswerInput& input, SiteLocation& site) {
     screen.clearScreen();
     screen.writeText("ENTER ANTENNA LONGITUDE");
     screen.endLine();
-    const std::vector<Text> fields = readTextFields(input, "", true, 1);
-    const SiteAnswer longitude = readLongitudeAnswer(fields[0]);
-    if (longitude.status != SiteAnswerStatus::Accepted) continue;
-    site.longitude = longitude.degrees;
-    return;
+    std::vector<Text> fields = readTextFields(input, "", true, 1);
+    if (checkLongitudeField(fields[0], site) == AnswerCheck::Accepted) return;
   }
 }
 

@@ -1,18 +1,21 @@
 // Site entry: the three question pages for the place name, the latitude and the longitude,
-// each repeated on a cleared screen until its answer is acceptable. Whether a latitude or a
-// longitude answer is acceptable is decided by two functions that touch no screen, so that
-// every way of giving a site takes its numbers by the same rule.
+// each repeated on a cleared screen until its answer is acceptable. The acceptance of an
+// answer is a pure check of its own, touching no screen, so that the command line's values
+// and the lines of a sites file are taken exactly as the answers are.
 #pragma once
+
+#include <string_view>
 
 #include "console/line_input.h"
 #include "flow/flow.h"
 
 namespace kivron {
 
-/// Why a latitude or longitude answer is refused, or that it is taken.
-enum class SiteAnswerStatus {
-  Accepted,         // `degrees` holds the value to store
-  Empty,            // nothing was typed
+/// Whether an answer is taken, and if not, why its page would be asked again.
+enum class AnswerCheck {
+  Accepted,
+  Malformed,        // not the fields the question asks for ("Redo from start")
+  Empty,            // an empty place name, or a latitude or longitude of blanks
   NoNumber,         // no digit before the number ends: "N40", letters only, a lone "-"
   WrongHemisphere,  // the number is followed by S (latitude) or E (longitude): those are
                     // typed as negative numbers, and the letter would be ignored
@@ -23,7 +26,7 @@ enum class SiteAnswerStatus {
 
 /// The outcome of reading a latitude or longitude answer.
 struct SiteAnswer {
-  SiteAnswerStatus status = SiteAnswerStatus::Empty;
+  AnswerCheck status = AnswerCheck::Empty;
   float degrees = 0.0f;  // meaningful only when status is Accepted (0 otherwise)
 };
 
@@ -38,6 +41,22 @@ SiteAnswer readLatitudeAnswer(const Text& answer);
 /// number is ignored, as any other text after it. Raises Overflow or Type mismatch at the
 /// longitude's failing points, as readLatitudeAnswer does.
 SiteAnswer readLongitudeAnswer(const Text& answer);
+
+/// The three answers of a site.
+enum class SiteField { Place, Latitude, Longitude };
+
+/// A few words on why an answer to `field` was not taken, for a message about it.
+std::string_view answerCheckText(SiteField field, AnswerCheck check);
+
+/// The place-name answer line: exactly two fields, the first not empty. Fills placeName and
+/// regionName when Accepted.
+AnswerCheck acceptPlaceAnswer(std::string_view line, SiteLocation& site);
+/// The latitude answer line: one field that readLatitudeAnswer accepts. Fills latitudeText
+/// and latitude when Accepted. Raises Overflow or Type mismatch, as the page does.
+AnswerCheck acceptLatitudeAnswer(std::string_view line, SiteLocation& site);
+/// The longitude answer line: one field that readLongitudeAnswer accepts. Fills longitude
+/// when Accepted. Raises Overflow or Type mismatch, as the page does.
+AnswerCheck acceptLongitudeAnswer(std::string_view line, SiteLocation& site);
 
 /// Asks the three pages in order and gives the complete site. Raises Overflow or Type
 /// mismatch for an answer whose number cannot be converted or stored.

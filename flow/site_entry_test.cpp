@@ -21,11 +21,11 @@ SiteAnswer readAnswer(Page page, const Text& answer) {
 // 76.5E as 76.5 west, "76 30" as 7630); the letters that agree with the sign, and blanks
 // elsewhere, must still be read as before.
 TEST(SiteEntry, LatitudeAndLongitudeAnswers) {
-  using enum SiteAnswerStatus;
+  using enum AnswerCheck;
   struct Case {
     Page page;
     const char* answer;
-    SiteAnswerStatus status;
+    AnswerCheck status;
     float degrees;  // when Accepted
   } cases[] = {
       // clang-format off

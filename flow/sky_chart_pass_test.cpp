@@ -27,10 +27,10 @@ SiteLocation siteAt(std::string_view latitudeText, std::string_view longitudeTex
 }
 
 // The rows the listing writes for the site, each cut to its label and its azimuth field.
-std::vector<std::string> listingRows(SiteLocation site) {
+std::vector<std::string> listingRows(const SiteLocation& site) {
   RecordingSink sink;
   PlainScreen screen(sink);
-  walkCatalogue(screen, site);
+  walkCatalogue(screen, site, builtInCatalogueEntries());
   std::vector<std::string> rows;
   std::istringstream lines(sink.bytes());
   std::string line;

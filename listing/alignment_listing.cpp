@@ -59,9 +59,11 @@ void writeHeading(OutputChannel& channel, std::string_view placeName, std::strin
   channel.endLine();
   channel.endLine();
   channel.tabTo(1);
-  channel.writeText(placeName);
-  channel.writeText(", ");
-  channel.writeText(regionName);
+  if (!placeName.empty()) {  // the dialogue never gives an empty place name
+    channel.writeText(placeName);
+    channel.writeText(", ");
+    channel.writeText(regionName);
+  }
   channel.tabTo(kLatitudeLabelColumn);
   channel.writeText(" LATITUDE ");
   channel.tabTo(kLongitudeLabelColumn);
@@ -115,6 +117,13 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   channel.tabTo(kRangeKmColumn);
   channel.writeMasked(renderMasked(kRangeField, evaluation.angles.rangeKm).view());
   channel.endLine();
+}
+
+void writeListing(OutputChannel& channel, const SiteResult& site) {
+  writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
+  for (const ListedSatellite& satellite : site.satellites) {
+    writeRow(channel, satellite.passCounter, satellite.entry, satellite.evaluation);
+  }
 }
 
 }  // namespace kivron

@@ -8,11 +8,13 @@
 
 #include "console/output_channel.h"
 #include "geometry/geometry.h"
+#include "listing/site_result.h"
 
 namespace kivron {
 
 /// The heading lines: an empty line, the title, an empty line, the place line and the values
-/// line; on the printer one more empty line.
+/// line; on the printer one more empty line. An empty place name (a site given on the command
+/// line without one) leaves the place line blank up to its labels.
 void writeHeading(OutputChannel& channel, std::string_view placeName, std::string_view regionName,
                   float latitude, float longitude);
 
@@ -20,5 +22,8 @@ void writeHeading(OutputChannel& channel, std::string_view placeName, std::strin
 /// first; on the printer, entry 53 starts a new page with the column headings again.
 void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& entry,
               const EntryEvaluation& evaluation);
+
+/// The whole listing of one site: the heading and the row of every listed satellite.
+void writeListing(OutputChannel& channel, const SiteResult& site);
 
 }  // namespace kivron

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Measures the sites batch: kivron --sites FILE --format csv over a generated file of sites
+# (a million by default), the output to /dev/null, with the built-in catalogue. Figures:
+#   sites per second with one worker (--jobs 1)
+#   speed-up with 2, 4 and 8 workers against one, and its share of linear (speed-up / jobs)
+#   the processor time of each run (user and system), whose growth with the workers is the
+#   cost of spreading the work, apart from what other work on the machine takes away
+#   peak resident memory of each run (GNU time's %M)
+# and whether the goals hold: at least 25,000 sites per second on one core, at least
+# 0.8 x linear speed-up to 8 cores, under 64 MiB peak memory for a million sites.
+#
+# Usage: bench/sites_bench.sh
+# Environment:
+#   KIVRON_BENCH_BUILD   build directory (default: build-bench in the project root)
+#   KIVRON_BENCH_BINARY  measure this program instead of building one
+#   KIVRON_BENCH_SITES   number of sites (default 1000000)
+#   KIVRON_BENCH_JOBS    the worker counts to measure (default "1 2 4 8")
+#
+# Other work on the machine slows the runs with many workers first; the load average is
+# printed with the figures. The script measures, it does not judge: it exits 0 whatever the
+# figures, and 1 only when it has nothing to measure.
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KIVRON_BENCH_BUILD:-$root/build-bench}
+sites=${KIVRON_BENCH_SITES:-1000000}
+jobs_list=${KIVRON_BENCH_JOBS:-"1 2 4 8"}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ -n "${KIVRON_BENCH_BINARY:-}" ]; then
+  kivron=$KIVRON_BENCH_BINARY
+else
+  kivron=$build/kivron
+  echo "building kivron (RelWithDebInfo) in $build" >&2
+  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRON_TESTS=OFF \
+      >"$work/build.log" 2>&1 ||
+    ! cmake --build "$build" --target kivron -j "$(nproc)" >>"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    echo "sites_bench: the build failed, nothing measured" >&2
+    exit 1
+  fi
+fi
+if [ ! -x "$kivron" ] || ! /usr/bin/time -f %M true >/dev/null 2>&1; then
+  echo "sites_bench: needs the program at $kivron and GNU time (/usr/bin/time)" >&2
+  exit 1
+fi
+
+# Sites all over the map, north and south, east and west; the same file on every run.
+awk -v n="$sites" 'BEGIN {
+  srand(12)
+  print "place,latitude,longitude"
+  for (i = 1; i <= n; ++i)
+    printf "\"SITE %d, REGION\",%.2f,%.2f\n", i, rand() * 160 - 80, rand() * 540 - 180
+}' >"$work/sites.csv"
+
+# One run: wall seconds, processor seconds and peak KiB.
+measure() {
+  local jobs=$1
+  /usr/bin/time -o "$work/time.txt" -f "%e %U %S %M" \
+    "$kivron" --sites "$work/sites.csv" --format csv --jobs "$jobs" >/dev/null 2>"$work/err.txt"
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "sites_bench: kivron ended with status $status" >&2
+    head -n 3 "$work/err.txt" >&2
+  fi
+  awk 'END { printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
+}
+
+echo
+echo "sites batch: $sites sites, --format csv, output to /dev/null"
+echo "program: $kivron; $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%6s %10s %10s %14s %10s %10s %12s\n' jobs "wall (s)" "cpu (s)" "sites/s" speed-up \
+  "x linear" "peak RSS"
+base=""
+verdict_rate="" verdict_scale="" peak_max=0
+for jobs in $jobs_list; do
+  read -r wall cpu peak <<<"$(measure "$jobs")"
+  rate=$(awk -v n="$sites" -v t="$wall" 'BEGIN { printf "%.0f", (t > 0 ? n / t : 0) }')
+  [ -z "$base" ] && base=$wall
+  speedup=$(awk -v b="$base" -v t="$wall" 'BEGIN { printf "%.2f", (t > 0 ? b / t : 0) }')
+  share=$(awk -v s="$speedup" -v j="$jobs" 'BEGIN { printf "%.2f", s / j }')
+  printf '%6s %10s %10s %14s %10s %10s %9s KiB\n' "$jobs" "$wall" "$cpu" "$rate" "$speedup" \
+    "$share" "$peak"
+  [ "$jobs" = 1 ] && verdict_rate=$rate
+  [ "$jobs" = 8 ] && verdict_scale=$share
+  [ "$peak" -gt "$peak_max" ] && peak_max=$peak
+done
+echo
+verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
+if [ -n "$verdict_rate" ]; then
+  echo "one core >= 25,000 sites/s:       $(verdict "$((verdict_rate >= 25000))") ($verdict_rate)"
+fi
+if [ -n "$verdict_scale" ]; then
+  echo "8 cores >= 0.8 x linear:          $(verdict "$(awk -v s="$verdict_scale" 'BEGIN { print (s >= 0.8) }')") ($verdict_scale)"
+fi
+echo "peak RSS < 64 MiB ($sites sites): $(verdict "$((peak_max < 65536))") ($peak_max KiB)"
+exit 0

@@ -1,0 +1,288 @@
+#include "flow/site_batch.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console/fatal_error.h"
+#include "flow/command_line.h"
+#include "flow/site_entry.h"
+#include "flow/site_pass.h"
+#include "geometry/csv_record.h"
+
+namespace kivron {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool isHeader(const std::vector<Text>& fields) {
+  static constexpr std::string_view kHeader[] = {"place", "latitude", "longitude"};
+  if (fields.size() != std::size(kHeader)) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view field = trimBlanks(fields[i]);
+    if (field.size() != kHeader[i].size()) return false;
+    for (std::size_t j = 0; j < field.size(); ++j) {
+      const char c =
+          field[j] >= 'A' && field[j] <= 'Z' ? static_cast<char>(field[j] + 32) : field[j];
+      if (c != kHeader[i][j]) return false;
+    }
+  }
+  return true;
+}
+
+// Lines of the input, read by the writing thread and passed to a worker whole.
+struct Chunk {
+  std::size_t firstLine = 1;
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;  // of the lines with their line ends, for the time left
+  // Filled by the worker:
+  std::string output;
+  std::string messages;
+  SiteBatchCounts counts;
+  bool done = false;
+};
+
+void workOn(Chunk& chunk, const SiteBatchOptions& options) {
+  std::string why;
+  for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
+    const std::size_t lineNumber = chunk.firstLine + i;
+    std::string site;
+    switch (writeSiteLine(chunk.lines[i], lineNumber, options, site, why)) {
+      case SiteLineStatus::Site:
+        if (chunk.counts.sites > 0)
+          options.format->writeSeparator(chunk.output, options.formatOptions);
+        chunk.output += site;
+        ++chunk.counts.sites;
+        break;
+      case SiteLineStatus::Skipped:
+        break;
+      case SiteLineStatus::Refused:
+        chunk.messages += "kivron: " + options.inputName + " line " + std::to_string(lineNumber) +
+                          ": " + why + "\n";
+        ++chunk.counts.badLines;
+        break;
+    }
+  }
+}
+
+// The workers and what they share with the writing thread.
+class Workers {
+ public:
+  explicit Workers(const SiteBatchOptions& options) : options_(options) {
+    for (unsigned i = 0; i < options.jobs; ++i) threads_.emplace_back([this] { run(); });
+  }
+  ~Workers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void hand(Chunk* chunk) {
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(chunk);
+    }
+    work_.notify_one();
+  }
+
+  void waitFor(const Chunk& chunk) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return chunk.done; });
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
+        if (stopping_) return;
+        chunk = todo_.front();
+        todo_.pop_front();
+      }
+      workOn(*chunk, options_);
+      {
+        std::lock_guard lock(mutex_);
+        chunk->done = true;
+      }
+      finished_.notify_all();
+    }
+  }
+
+  const SiteBatchOptions& options_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable finished_;
+  std::deque<Chunk*> todo_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// "12,345" for 12345.
+std::string grouped(std::size_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+std::string progressText(std::size_t sites, double seconds, long long bytesDone,
+                         long long inputSize) {
+  const double rate = seconds > 0 ? static_cast<double>(sites) / seconds : 0;
+  std::string text =
+      grouped(sites) + " sites, " + grouped(static_cast<std::size_t>(rate)) + " sites/s";
+  if (inputSize > 0 && bytesDone > 0 && seconds > 0) {
+    const double bytesPerSecond = static_cast<double>(bytesDone) / seconds;
+    const auto left =
+        static_cast<long long>(static_cast<double>(inputSize - bytesDone) / bytesPerSecond);
+    const long long shown = left < 0 ? 0 : left;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, ", %lld:%02lld left", shown / 60, shown % 60);
+    text += clock;
+  }
+  return text;
+}
+
+// One line of `input` without its LF, or false at the end.
+bool readLine(std::FILE* input, std::string& line, std::size_t& bytes) {
+  line.clear();
+  int c = 0;
+  bytes = 0;
+  while ((c = std::getc(input)) != EOF) {
+    ++bytes;
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+  }
+  return bytes > 0;
+}
+
+}  // namespace
+
+SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
+                             const SiteBatchOptions& options, std::string& out, std::string& why) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (lineNumber == 1) line = withoutByteOrderMark(line);
+  if (trimBlanks(line).empty()) return SiteLineStatus::Skipped;
+  Text text;
+  if (!decodeValueText(line, options.utf8, text)) {
+    why = "a character outside the PC character set";
+    return SiteLineStatus::Refused;
+  }
+  const CsvRecord record = splitCsvRecord(text);
+  if (record.status != CsvStatus::Accepted) {
+    why = "a quote not closed, or text after a closing quote";
+    return SiteLineStatus::Refused;
+  }
+  if (lineNumber == 1 && isHeader(record.fields)) return SiteLineStatus::Skipped;
+  if (record.fields.size() != 3) {
+    why = "not three fields, place,latitude,longitude";
+    return SiteLineStatus::Refused;
+  }
+  // The three fields, each taken as the answer to its page would be.
+  struct Field {
+    const char* name;
+    SiteField field;
+    AnswerCheck (*accept)(std::string_view, SiteLocation&);
+  };
+  static constexpr Field kFields[] = {
+      {"the place", SiteField::Place, acceptPlaceAnswer},
+      {"the latitude", SiteField::Latitude, acceptLatitudeAnswer},
+      {"the longitude", SiteField::Longitude, acceptLongitudeAnswer}};
+  SiteLocation site;
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    const Field& field = kFields[i];
+    try {
+      const AnswerCheck check = field.accept(record.fields[i], site);
+      if (check == AnswerCheck::Accepted) continue;
+      why = std::string(field.name) + " '" + std::string(trimBlanks(record.fields[i])) + "': ";
+      why += answerCheckText(field.field, check);
+    } catch (const FatalError& error) {
+      why =
+          std::string(field.name) + ": " + std::string(messageText(static_cast<int>(error.number)));
+    }
+    return SiteLineStatus::Refused;
+  }
+  const SiteResult result = passOverCatalogue(site, options.entries);
+  if (result.failure) {
+    why = std::string(messageText(static_cast<int>(result.failure->number)));
+    return SiteLineStatus::Refused;
+  }
+  options.format->writeSite(out, result, options.formatOptions);
+  return SiteLineStatus::Site;
+}
+
+SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, ByteSink& output,
+                             const std::function<void(std::string_view)>& message,
+                             const std::function<void(std::string_view)>& progress) {
+  SiteBatchCounts counts;
+  std::string start;
+  options.format->writeStart(start, options.formatOptions);
+  output.write(start);
+
+  const std::size_t inFlightLimit = kChunksPerWorker * options.jobs + 1;
+  std::deque<std::unique_ptr<Chunk>> inFlight;
+  Workers workers(options);
+  const Clock::time_point started = Clock::now();
+  Clock::time_point shown = started;
+  std::size_t nextLine = 1;
+  long long bytesDone = 0;
+  bool inputEnded = false;
+  std::string line;
+  for (;;) {
+    while (!inputEnded && inFlight.size() < inFlightLimit) {
+      auto chunk = std::make_unique<Chunk>();
+      chunk->firstLine = nextLine;
+      std::size_t bytes = 0;
+      while (chunk->lines.size() < kLinesPerChunk && readLine(input, line, bytes)) {
+        chunk->lines.push_back(line);
+        chunk->bytes += bytes;
+      }
+      nextLine += chunk->lines.size();
+      if (chunk->lines.size() < kLinesPerChunk) inputEnded = true;
+      if (chunk->lines.empty()) break;
+      workers.hand(chunk.get());
+      inFlight.push_back(std::move(chunk));
+    }
+    if (inFlight.empty()) break;
+    Chunk& chunk = *inFlight.front();
+    workers.waitFor(chunk);
+    if (chunk.counts.sites > 0) {
+      if (counts.sites > 0) {
+        std::string separator;
+        options.format->writeSeparator(separator, options.formatOptions);
+        output.write(separator);
+      }
+      output.write(chunk.output);
+    }
+    if (!chunk.messages.empty() && message) message(chunk.messages);
+    counts.sites += chunk.counts.sites;
+    counts.badLines += chunk.counts.badLines;
+    bytesDone += static_cast<long long>(chunk.bytes);
+    inFlight.pop_front();
+    const Clock::time_point now = Clock::now();
+    if (progress && now - shown >= std::chrono::milliseconds(kProgressIntervalMs)) {
+      shown = now;
+      const double seconds = std::chrono::duration<double>(now - started).count();
+      progress(progressText(counts.sites, seconds, bytesDone, options.inputSize));
+    }
+  }
+  std::string end;
+  options.format->writeEnd(end, options.formatOptions);
+  output.write(end);
+  if (progress) progress("");
+  return counts;
+}
+
+}  // namespace kivron

@@ -1,0 +1,64 @@
+// The sites batch: a CSV file of sites read line by line, each site's pass and its writing
+// spread over worker threads, and the results written in input order as soon as they are
+// ready, so that memory stays bounded however long the file. This file owns the order of
+// events of such a run: reading, the workers, the ordered writing, the messages about bad
+// lines and the progress line.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/byte_sink.h"
+#include "geometry/geometry.h"
+#include "listing/listing_formats.h"
+
+namespace kivron {
+
+/// Sites are handed to the workers in chunks of this many lines: enough to make the hand-over
+/// rare against a pass over the catalogue, few enough that the chunks in flight stay small.
+inline constexpr std::size_t kLinesPerChunk = 64;
+/// Chunks in flight per worker, read ahead or waiting to be written; with the text or CSV of
+/// 64 sites at about 5 KB each, 16 workers keep well under 16 MiB in flight.
+inline constexpr std::size_t kChunksPerWorker = 3;
+/// How often the progress line is rewritten: a few times a second reads as live without
+/// costing anything.
+inline constexpr int kProgressIntervalMs = 250;
+
+struct SiteBatchOptions {
+  const ListingFormat* format = nullptr;
+  FormatOptions formatOptions;
+  std::span<const CatalogueEntry> entries;  // what each site's pass walks
+  unsigned jobs = 1;                        // worker threads, 1 or more
+  bool utf8 = false;                        // the lines are decoded from UTF-8
+  /// The size of the input in bytes when it is known (a regular file), for the time left.
+  long long inputSize = -1;
+  /// What the messages call the input ("sites.csv", "standard input").
+  std::string inputName;
+};
+
+struct SiteBatchCounts {
+  std::size_t sites = 0;     // written
+  std::size_t badLines = 0;  // refused, each with its message
+};
+
+/// One line of a sites file: its site, or why it is refused. `lineNumber` counts from 1;
+/// line 1 may be the header "place,latitude,longitude". The text of a good site is appended
+/// to `out`; nothing is appended for a blank line or a refused one.
+enum class SiteLineStatus { Site, Skipped, Refused };
+SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
+                             const SiteBatchOptions& options, std::string& out, std::string& why);
+
+/// Reads `input` to its end and writes every good site to `output` in input order, in the
+/// chosen format; a refused line gives one line "kivron: NAME line N: why" through `message`
+/// and is skipped. A failure of `output` (a printer write) is raised as FatalError once the
+/// workers have stopped. `progress` is called a few times a second with its text, and with
+/// an empty text at the end; it may be null.
+SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, ByteSink& output,
+                             const std::function<void(std::string_view)>& message,
+                             const std::function<void(std::string_view)>& progress);
+
+}  // namespace kivron

@@ -1,0 +1,33 @@
+// One site's pass over a catalogue: every entry evaluated in walking order, the alignment
+// point on the site's own meridian, and the listed ones kept with their stored values for
+// whichever writer comes next. The dialogue, the listing of the command line and the sites
+// batch all run this one pass; the entries come from the built-in catalogue or from a
+// catalogue file (geometry/user_catalogue.h).
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "flow/flow.h"
+#include "geometry/geometry.h"
+#include "listing/site_result.h"
+
+namespace kivron {
+
+/// The entries a pass walks, in order; the first is the alignment point.
+using CatalogueEntries = std::vector<CatalogueEntry>;
+
+/// The built-in catalogue as its reader cuts it, up to the sentinel "NOMORE", which ends the
+/// pass and is not itself among the entries.
+CatalogueEntries builtInCatalogueEntries();
+
+/// The pass never takes an entry while its counter is above this: at most 360 entries.
+inline constexpr float kPassLimit = 360.0f;
+
+/// Evaluates the entries for `site` in order, at most kPassLimit of them, the first on the
+/// site's own longitude. A failure of the arithmetic ("Division by zero" for a latitude
+/// within 0.014 degrees of the equator) stops the pass and is kept in `failure`, with the
+/// rows listed before it.
+SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries);
+
+}  // namespace kivron

@@ -1,0 +1,245 @@
+#include "flow/site_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "flow/command_line.h"
+#include "flow/program_driver.h"
+#include "listing/listing_formats.h"
+#include "tests/support/memory_console.h"
+#include "tests/support/scripted_keys.h"
+
+namespace kivron {
+namespace {
+
+struct Site {
+  const char* place;
+  const char* latitude;
+  const char* longitude;
+};
+
+// Sites whose listings differ in kind: north and south, a longitude typed east (negative), the
+// edge of the arc's visibility at 81.2 and 81.3 degrees, a place line too long for its column,
+// a longitude whose number pushes the alignment point's row onto a second line.
+const Site kSites[] = {
+    {"PARIS, TEXAS", "33.7", "95.5"},
+    {"SYDNEY, NSW", "-33.9", "-151.2"},
+    {"PARIS, FRANCE", "48.9", "-2.3"},
+    {"NORTH, EDGE", "81.2", "76.5"},
+    {"NORTH, PAST THE EDGE", "81.3", "76.5"},
+    {"SAN JUAN CAPISTRANO MISSION, CALIFORNIA", "33.5", "117.7"},
+    {"A, B", "33.5", "95.123456"},
+    {"ZERO, EQUATOR", "0", "76.5"},
+};
+
+// What the dialogue writes for the site: standard output (redirected) and the printer.
+struct DialogueListing {
+  std::string screen;   // from the title on
+  std::string printer;  // every byte
+};
+
+DialogueListing dialogueListing(const Site& site, bool printer) {
+  const std::string typed = std::string(printer ? "P" : "S") + "\r" + site.place + "\r" +
+                            site.latitude + "\r" + site.longitude + "\r";
+  ScriptedKeys keys(typed, ScriptedKeys::Typing::OneByOne);
+  MemoryConsole::Options options;
+  options.inputRedirected = true;
+  options.outputRedirected = true;
+  MemoryConsole console(keys, options);
+  RecordingSink device;
+  EXPECT_EQ(runDialogue(console, device, nullptr), 0);
+  DialogueListing listing;
+  const std::string& out = console.output();
+  const std::size_t title = out.find("              TESSAROVIACAST");
+  if (title != std::string::npos) listing.screen = out.substr(title);
+  listing.printer = device.bytes();
+  return listing;
+}
+
+SiteResult resultFor(const Site& site) {
+  CommandLine line;
+  line.place = site.place;
+  line.latitude = site.latitude;
+  line.longitude = site.longitude;
+  const auto location = siteFromOptions(line, false);
+  EXPECT_TRUE(std::holds_alternative<SiteLocation>(location));
+  return passOverCatalogue(std::get<SiteLocation>(location), builtInCatalogueEntries());
+}
+
+std::string textListing(const SiteResult& result, bool printer) {
+  std::string out;
+  writeTextListing(out, result, FormatOptions{printer, false});
+  return out;
+}
+
+TEST(ListingWithoutQuestions, TextIsTheDialoguesListingByteForByte) {
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(std::string(site.place) + " " + site.latitude + " " + site.longitude);
+    const SiteResult result = resultFor(site);
+    ASSERT_FALSE(result.failure);
+    EXPECT_EQ(textListing(result, false), dialogueListing(site, false).screen);
+    EXPECT_EQ(textListing(result, true), dialogueListing(site, true).printer);
+  }
+}
+
+TEST(ListingWithoutQuestions, PlaceLeftOutLeavesThePlaceLineBlank) {
+  CommandLine line;
+  line.latitude = "33.7";
+  line.longitude = "95.5";
+  const SiteResult result = passOverCatalogue(std::get<SiteLocation>(siteFromOptions(line, false)),
+                                              builtInCatalogueEntries());
+  const std::string text = textListing(result, false);
+  const std::string withPlace = textListing(resultFor(kSites[0]), false);
+  const std::string placeLine = "PARIS, TEXAS                   LATITUDE    LONGITUDE \n";
+  const std::string blankLine = std::string(30, ' ') + " LATITUDE    LONGITUDE \n";
+  ASSERT_NE(withPlace.find(placeLine), std::string::npos);
+  std::string expected = withPlace;
+  expected.replace(withPlace.find(placeLine), placeLine.size(), blankLine);
+  EXPECT_EQ(text, expected);
+}
+
+// A site rebuilt from the numbers of a data format, with the entry numbers the screen
+// listing keys its lines to (1 for the alignment point).
+struct Rebuilt {
+  SiteResult result;
+  void add(std::string label, float longitude, float azimuth, float elevation, float miles,
+           float km, float declination) {
+    ListedSatellite satellite;
+    satellite.passCounter = result.satellites.empty() ? 1.0f : 2.0f;
+    satellite.entry = {std::move(label), longitude};
+    satellite.evaluation.outcome = EntryOutcome::Listed;
+    satellite.evaluation.angles = {azimuth, elevation, miles, km};
+    satellite.evaluation.declination = declination;
+    result.satellites.push_back(satellite);
+  }
+};
+
+float asFloat(const nlohmann::json& value) {
+  return static_cast<float>(value.get<double>());
+}
+
+// RFC 4180 records, read independently of the program's own reader: quoted fields with
+// doubled quotes, CR LF record ends.
+std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    std::string& field = records.back().back();
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      records.emplace_back(1);
+    } else {
+      field += c;
+    }
+  }
+  if (records.back().size() == 1 && records.back()[0].empty()) records.pop_back();
+  return records;
+}
+
+TEST(ListingAsData, JsonRoundedAsTheListingGivesTheListing) {
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(std::string(site.place) + " " + site.latitude + " " + site.longitude);
+    const SiteResult result = resultFor(site);
+    std::string json;
+    writeJsonObject(json, result, FormatOptions{});
+    ASSERT_EQ(json.back(), '\n');
+    EXPECT_EQ(json.find('\n'), json.size() - 1);  // one line
+    const nlohmann::json object = nlohmann::json::parse(json);
+    Rebuilt rebuilt;
+    rebuilt.result.placeName = object.at("place").get<std::string>();
+    rebuilt.result.regionName = object.at("region").get<std::string>();
+    rebuilt.result.latitude = asFloat(object.at("latitude"));
+    rebuilt.result.longitude = asFloat(object.at("longitude"));
+    const nlohmann::json& satellites = object.at("satellites");
+    EXPECT_EQ(satellites.size(), result.satellites.size());
+    EXPECT_EQ(object.at("declination").is_null(), result.satellites.empty());
+    for (const nlohmann::json& satellite : satellites) {
+      const bool alignmentPoint = rebuilt.result.satellites.empty();
+      // The alignment point has no elevation and no ranges.
+      EXPECT_EQ(satellite.contains("elevation"), !alignmentPoint);
+      EXPECT_EQ(satellite.contains("range_km"), !alignmentPoint);
+      rebuilt.add(satellite.at("label").get<std::string>(), asFloat(satellite.at("longitude")),
+                  asFloat(satellite.at("azimuth")),
+                  alignmentPoint ? 0.0f : asFloat(satellite.at("elevation")),
+                  alignmentPoint ? 0.0f : asFloat(satellite.at("range_miles")),
+                  alignmentPoint ? 0.0f : asFloat(satellite.at("range_km")),
+                  asFloat(object.at("declination")));
+    }
+    EXPECT_EQ(textListing(rebuilt.result, false), textListing(result, false));
+  }
+}
+
+TEST(ListingAsData, CsvRoundedAsTheListingGivesTheListing) {
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(std::string(site.place) + " " + site.latitude + " " + site.longitude);
+    const SiteResult result = resultFor(site);
+    std::string csv;
+    writeCsvHeader(csv, FormatOptions{});
+    writeCsvRows(csv, result, FormatOptions{});
+    const auto records = parseCsv(csv);
+    ASSERT_EQ(records.size(), result.satellites.size() + 1);
+    EXPECT_EQ(records[0],
+              (std::vector<std::string>{"place", "region", "latitude", "longitude", "declination",
+                                        "label", "satellite_longitude", "azimuth", "elevation",
+                                        "range_miles", "range_km"}));
+    if (result.satellites.empty()) continue;
+    Rebuilt rebuilt;
+    rebuilt.result.placeName = records[1][0];
+    rebuilt.result.regionName = records[1][1];
+    rebuilt.result.latitude = std::stof(records[1][2]);
+    rebuilt.result.longitude = std::stof(records[1][3]);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const std::vector<std::string>& row = records[i];
+      ASSERT_EQ(row.size(), 11u);
+      const bool alignmentPoint = i == 1;
+      EXPECT_EQ(row[8].empty(), alignmentPoint);
+      EXPECT_EQ(row[10].empty(), alignmentPoint);
+      rebuilt.add(row[5], std::stof(row[6]), std::stof(row[7]),
+                  alignmentPoint ? 0.0f : std::stof(row[8]),
+                  alignmentPoint ? 0.0f : std::stof(row[9]),
+                  alignmentPoint ? 0.0f : std::stof(row[10]), std::stof(row[4]));
+    }
+    EXPECT_EQ(textListing(rebuilt.result, false), textListing(result, false));
+  }
+}
+
+TEST(SitePass, BuiltInCatalogueStopsBeforeTheSentinel) {
+  const CatalogueEntries entries = builtInCatalogueEntries();
+  ASSERT_EQ(entries.size(), 64u);
+  EXPECT_EQ(entries.front().label, "Alignment Point");
+  EXPECT_EQ(entries.back().label, "ECS-2");
+}
+
+TEST(SitePass, TakesAtMost360Entries) {
+  CatalogueEntries entries(1, builtInCatalogueEntries().front());
+  for (int i = 0; i < 400; ++i) entries.push_back({"SAT " + std::to_string(i), 95.5f});
+  SiteLocation site;
+  site.placeName = "A";
+  site.latitudeText = "33.7";
+  site.latitude = 33.7f;
+  site.longitude = 95.5f;
+  const SiteResult result = passOverCatalogue(site, entries);
+  ASSERT_EQ(result.satellites.size(), 360u);  // every one is on the site's meridian
+  EXPECT_EQ(result.satellites.back().entry.label, "SAT 358");
+  EXPECT_EQ(result.satellites.back().passCounter, 360.0f);
+}
+
+}  // namespace
+}  // namespace kivron

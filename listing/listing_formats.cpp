@@ -1,0 +1,234 @@
+#include "listing/listing_formats.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "console/code_page.h"
+#include "console/output_channel.h"
+#include "listing/alignment_listing.h"
+
+namespace kivron {
+namespace {
+
+void writeNothing(std::string&, const FormatOptions&) {}
+
+// Every format the program writes, in the order --help lists them. A new format is one more
+// row: its name, a line for --help, and its four writers.
+constexpr std::array kFormats = {
+    ListingFormat{"text", "the alignment listing (the default)", writeNothing, writeTextSeparator,
+                  writeTextListing, writeNothing},
+    ListingFormat{"csv", "one row per listed satellite (RFC 4180)", writeCsvHeader, writeNothing,
+                  writeCsvRows, writeNothing},
+    ListingFormat{"json", "one object per site, one line each", writeNothing, writeNothing,
+                  writeJsonObject, writeNothing},
+};
+
+// Between two listings on the screen; a listing itself starts at its title, without the
+// empty line the heading has above it.
+constexpr std::string_view kFormFeedLine = "\f\n";
+constexpr std::string_view kCsvLineEnd = "\r\n";  // RFC 4180 ends every record with CR LF
+
+// A PC code as UTF-8, or as itself.
+void appendCode(std::string& out, unsigned char code, bool utf8) {
+  if (code < 128 || !utf8) {
+    out += static_cast<char>(code);
+    return;
+  }
+  char bytes[4];
+  const int count = appendUtf8(unicodeForCode(code), bytes);
+  out.append(bytes, static_cast<std::size_t>(count));
+}
+
+void appendText(std::string& out, std::string_view text, bool utf8) {
+  if (!utf8) {
+    out += text;
+    return;
+  }
+  for (const char c : text) appendCode(out, static_cast<unsigned char>(c), utf8);
+}
+
+void appendCsvField(std::string& out, std::string_view text, bool utf8) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    appendText(out, text, utf8);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';  // a quote inside a quoted field is doubled
+    appendCode(out, static_cast<unsigned char>(c), utf8);
+  }
+  out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (code < 0x20 || code == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", code);
+      out += escape;
+    } else {
+      appendCode(out, code, true);  // JSON text is Unicode
+    }
+  }
+  out += '"';
+}
+
+void appendNumber(std::string& out, float value) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
+}
+
+// "name":value pairs of a JSON object.
+void appendJsonKey(std::string& out, std::string_view key) {
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+bool isAlignmentPoint(const ListedSatellite& satellite) {
+  return satellite.passCounter == 1.0f;
+}
+
+}  // namespace
+
+std::span<const ListingFormat> listingFormats() {
+  return kFormats;
+}
+
+const ListingFormat* findListingFormat(std::string_view name) {
+  for (const ListingFormat& format : kFormats) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+std::string shortestDecimal(float value) {
+  std::string text;
+  appendNumber(text, value);
+  return text;
+}
+
+void writeTextSeparator(std::string& out, const FormatOptions& options) {
+  if (!options.printer) out += kFormFeedLine;
+}
+
+void writeTextListing(std::string& out, const SiteResult& site, const FormatOptions& options) {
+  StringSink bytes;
+  if (options.printer) {
+    PrinterChannel printer(bytes);
+    printer.writeText("\f");  // the form feed that starts the page, as the dialogue sends it
+    printer.endLine();
+    writeListing(printer, site);
+    out += bytes.bytes();
+    return;
+  }
+  PlainScreen screen(bytes);
+  writeListing(screen, site);
+  std::string_view text = bytes.bytes();
+  if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+  appendText(out, text, options.utf8);
+}
+
+void writeCsvHeader(std::string& out, const FormatOptions&) {
+  out += "place,region,latitude,longitude,declination,label,satellite_longitude,azimuth,";
+  out += "elevation,range_miles,range_km";
+  out += kCsvLineEnd;
+}
+
+void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions& options) {
+  if (site.satellites.empty()) return;
+  // The site's five fields are the same on every row of the site.
+  std::string siteFields;
+  appendCsvField(siteFields, site.placeName, options.utf8);
+  siteFields += ',';
+  appendCsvField(siteFields, site.regionName, options.utf8);
+  siteFields += ',';
+  appendNumber(siteFields, site.latitude);
+  siteFields += ',';
+  appendNumber(siteFields, site.longitude);
+  siteFields += ',';
+  appendNumber(siteFields, site.satellites.front().evaluation.declination);
+  siteFields += ',';
+  for (const ListedSatellite& satellite : site.satellites) {
+    const LookAngles& angles = satellite.evaluation.angles;
+    out += siteFields;
+    appendCsvField(out, satellite.entry.label, options.utf8);
+    out += ',';
+    appendNumber(out, satellite.entry.longitude);
+    out += ',';
+    appendNumber(out, angles.azimuth);
+    out += ',';
+    if (!isAlignmentPoint(satellite)) {
+      appendNumber(out, angles.elevation);
+      out += ',';
+      appendNumber(out, angles.rangeMiles);
+      out += ',';
+      appendNumber(out, angles.rangeKm);
+    } else {
+      out += ",,";  // the alignment point has no elevation and no ranges
+    }
+    out += kCsvLineEnd;
+  }
+}
+
+void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions&) {
+  out += '{';
+  appendJsonKey(out, "place");
+  appendJsonString(out, site.placeName);
+  out += ',';
+  appendJsonKey(out, "region");
+  appendJsonString(out, site.regionName);
+  out += ',';
+  appendJsonKey(out, "latitude");
+  appendNumber(out, site.latitude);
+  out += ',';
+  appendJsonKey(out, "longitude");
+  appendNumber(out, site.longitude);
+  out += ',';
+  appendJsonKey(out, "declination");
+  if (site.satellites.empty()) {
+    out += "null";
+  } else {
+    appendNumber(out, site.satellites.front().evaluation.declination);
+  }
+  out += ',';
+  appendJsonKey(out, "satellites");
+  out += '[';
+  bool first = true;
+  for (const ListedSatellite& satellite : site.satellites) {
+    const LookAngles& angles = satellite.evaluation.angles;
+    if (!first) out += ',';
+    first = false;
+    out += '{';
+    appendJsonKey(out, "label");
+    appendJsonString(out, satellite.entry.label);
+    out += ',';
+    appendJsonKey(out, "longitude");
+    appendNumber(out, satellite.entry.longitude);
+    out += ',';
+    appendJsonKey(out, "azimuth");
+    appendNumber(out, angles.azimuth);
+    if (!isAlignmentPoint(satellite)) {
+      out += ',';
+      appendJsonKey(out, "elevation");
+      appendNumber(out, angles.elevation);
+      out += ',';
+      appendJsonKey(out, "range_miles");
+      appendNumber(out, angles.rangeMiles);
+      out += ',';
+      appendJsonKey(out, "range_km");
+      appendNumber(out, angles.rangeKm);
+    }
+    out += '}';
+  }
+  out += "]}\n";
+}
+
+}  // namespace kivron

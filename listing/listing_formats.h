@@ -1,0 +1,63 @@
+// The formats a listing can be written in, in one table: the text of the alignment listing
+// (screen text or printer bytes), CSV and JSON. Each writer turns one SiteResult into its
+// bytes, appended to a string, so that sites can be rendered apart and written in order by
+// the caller; where the bytes go (standard output, the printer) is flow/'s business.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "listing/site_result.h"
+
+namespace kivron {
+
+/// How the texts of the program (PC character set) and the destination are to be written.
+struct FormatOptions {
+  bool printer = false;  // text only: the printer's bytes, opening form-feed line included
+  bool utf8 = false;     // PC codes from 128 up are written as UTF-8 (JSON always is)
+};
+
+/// One output format: its name on the command line and its writers.
+struct ListingFormat {
+  std::string_view name;
+  std::string_view description;  // for --help
+  /// What comes before the first site (CSV's header row); may append nothing.
+  void (*writeStart)(std::string& out, const FormatOptions& options);
+  /// What stands between two sites; may append nothing.
+  void (*writeSeparator)(std::string& out, const FormatOptions& options);
+  /// One site.
+  void (*writeSite)(std::string& out, const SiteResult& site, const FormatOptions& options);
+  /// What comes after the last site (none of the present formats has anything here).
+  void (*writeEnd)(std::string& out, const FormatOptions& options);
+};
+
+/// Every format, the default (text) first.
+std::span<const ListingFormat> listingFormats();
+
+/// The format of that name, or null.
+const ListingFormat* findListingFormat(std::string_view name);
+
+/// The shortest decimal text that reads back as the same float ("33.7", "180", "1e+38").
+std::string shortestDecimal(float value);
+
+/// The text of the alignment listing. On the screen it starts with the title and has LF line
+/// ends. On the printer it is exactly what the dialogue sends: the opening form-feed line,
+/// the heading and the rows, with CR LF.
+void writeTextListing(std::string& out, const SiteResult& site, const FormatOptions& options);
+/// Between two listings on the screen, a form-feed line; on the printer nothing, since each
+/// listing opens with its own.
+void writeTextSeparator(std::string& out, const FormatOptions& options);
+
+/// The CSV header row: place, region, latitude, longitude, declination, label,
+/// satellite_longitude, azimuth, elevation, range_miles, range_km; CR LF line ends.
+void writeCsvHeader(std::string& out, const FormatOptions& options);
+/// One CSV row per listed satellite; the alignment point leaves elevation and ranges empty.
+void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions& options);
+
+/// One JSON object on one line: the site fields, the declination (null when nothing is
+/// listed) and the array of satellites; the alignment point has no elevation or ranges.
+void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions& options);
+
+}  // namespace kivron

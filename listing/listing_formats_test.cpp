@@ -1,0 +1,115 @@
+#include "listing/listing_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace kivron {
+namespace {
+
+// A site of one listed satellite besides the alignment point, with texts that need care.
+SiteResult siteNamed(Text place, Text region, Text label) {
+  SiteResult site;
+  site.placeName = std::move(place);
+  site.regionName = std::move(region);
+  site.latitude = 33.7f;
+  site.longitude = 95.5f;
+  EntryEvaluation point;
+  point.outcome = EntryOutcome::Listed;
+  point.angles.azimuth = 180.0f;
+  point.declination = 5.470376f;
+  site.satellites.push_back({1.0f, {"Alignment Point", 95.5f}, point});
+  EntryEvaluation other = point;
+  other.angles = {176.39870f, 50.75563f, 23000.1f, 37015.2f};
+  site.satellites.push_back({32.0f, {std::move(label), 93.5f}, other});
+  return site;
+}
+
+TEST(ListingFormats, ShortestDecimalReadsBackToTheSameFloat) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {33.7f, "33.7"},       {180.0f, "180"},
+      {107.3f, "107.3"},     {-33.9f, "-33.9"},
+      {0.0f, "0"},           {5.470376f, "5.470376"},
+      {23000.1f, "23000.1"}, {1e38f, "1e+38"},
+      {0.02f, "0.02"},       {1.0f / 3.0f, "0.33333334"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = shortestDecimal(c.value);
+    EXPECT_EQ(text, c.text);
+    const float back = std::strtof(text.c_str(), nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(c.value));
+  }
+}
+
+TEST(ListingFormats, CsvQuotesOnlyWhatNeedsIt) {
+  std::string csv;
+  writeCsvRows(csv, siteNamed("PARIS, \"OLD\" TOWN", "TEXAS", "SES, ASTRA"), FormatOptions{});
+  EXPECT_EQ(csv,
+            "\"PARIS, \"\"OLD\"\" TOWN\",TEXAS,33.7,95.5,5.470376,Alignment Point,95.5,180,,,\r\n"
+            "\"PARIS, \"\"OLD\"\" TOWN\",TEXAS,33.7,95.5,5.470376,\"SES, ASTRA\",93.5,176.3987,"
+            "50.75563,23000.1,37015.2\r\n");
+  std::string none;
+  SiteResult empty;
+  writeCsvRows(none, empty, FormatOptions{});
+  EXPECT_EQ(none, "");  // nothing listed, no rows
+}
+
+TEST(ListingFormats, TextsOfThePcSetAsUtf8) {
+  const SiteResult site = siteNamed(
+      "M\x9A"
+      "NCHEN",
+      "\"Q\"\\\t",
+      "\x9A"
+      "BER");
+  std::string json;
+  writeJsonObject(json, site, FormatOptions{});
+  const nlohmann::json object = nlohmann::json::parse(json);
+  EXPECT_EQ(object.at("place"),
+            "M\xC3\x9C"
+            "NCHEN");
+  EXPECT_EQ(object.at("region"), "\"Q\"\\\t");
+  EXPECT_EQ(object.at("satellites").at(1).at("label"),
+            "\xC3\x9C"
+            "BER");
+  // CSV and text follow the locale: UTF-8, or the PC codes as they are.
+  std::string utf8;
+  writeCsvRows(utf8, site, FormatOptions{false, true});
+  EXPECT_EQ(utf8.rfind("M\xC3\x9C"
+                       "NCHEN,",
+                       0),
+            0u);
+  std::string pc;
+  writeCsvRows(pc, site, FormatOptions{false, false});
+  EXPECT_EQ(pc.rfind("M\x9A"
+                     "NCHEN,",
+                     0),
+            0u);
+  std::string text;
+  writeTextListing(text, site, FormatOptions{false, true});
+  EXPECT_NE(text.find("\nM\xC3\x9C"
+                      "NCHEN, "),
+            std::string::npos);
+  std::string printed;
+  writeTextListing(printed, site, FormatOptions{true, true});
+  EXPECT_NE(printed.find("\r\nM\x9A"
+                         "NCHEN, "),
+            std::string::npos);  // the printer: PC codes
+}
+
+TEST(ListingFormats, OneTableOfFormats) {
+  std::vector<std::string_view> names;
+  for (const ListingFormat& format : listingFormats()) names.push_back(format.name);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"text", "csv", "json"}));
+  EXPECT_EQ(findListingFormat("csv"), &listingFormats()[1]);
+  EXPECT_EQ(findListingFormat("CSV"), nullptr);
+}
+
+}  // namespace
+}  // namespace kivron

@@ -1,0 +1,35 @@
+// The result of one site's pass over the catalogue, as every renderer of a listing meets it:
+// the site as entered and each listed satellite with the values the evaluation stored. The
+// pass that fills it belongs to flow/; the texts made of it (the listing, CSV, JSON) to the
+// writers of this room.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "console/fatal_error.h"
+#include "console/text.h"
+#include "geometry/geometry.h"
+
+namespace kivron {
+
+/// One listed entry: its place in the pass (1 is the alignment point), the entry as the
+/// pass evaluated it (entry 1 carries the site's longitude) and what the evaluation stored.
+struct ListedSatellite {
+  float passCounter = 1.0f;
+  CatalogueEntry entry;
+  EntryEvaluation evaluation;  // outcome Listed
+};
+
+/// One site and its listed satellites, in catalogue order.
+struct SiteResult {
+  Text placeName;  // empty when the site was given without one
+  Text regionName;
+  float latitude = 0.0f;   // as entered, before any substitution of the computation
+  float longitude = 0.0f;  // degrees west, 0 or more for a site that was typed negative
+  std::vector<ListedSatellite> satellites;
+  /// Set when the pass stopped at a failure; `satellites` then holds the rows before it.
+  std::optional<FatalError> failure;
+};
+
+}  // namespace kivron

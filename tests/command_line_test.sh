@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The command line as a user meets it: the built program with options, files and pipes,
+# standard output and error redirected. Usage: command_line_test.sh path/to/kivron
+set -u
+kivron=${1:?path of the kivron binary}
+here=$(cd "$(dirname "$0")" && pwd)
+golden=$here/golden
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+pass() { passes=$((passes + 1)); }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
+}
+paris=(--place 'PARIS, TEXAS' --latitude 33.7 --longitude 95.5)
+
+# The listing without questions is the dialogue's, from its title on, byte for byte.
+sed -n '/TESSAROVIACAST/,$p' "$golden/paris_texas_screen.txt" > "$work/listing.txt"
+"$kivron" "${paris[@]}" > "$work/out.txt" 2> "$work/err.txt"; check "listing status" 0 $?
+cmp -s "$work/out.txt" "$work/listing.txt" || fail "the listing differs from the dialogue's"
+check "nothing on standard error" "" "$(cat "$work/err.txt")"
+# On the printer: exactly the dialogue's bytes, opening form-feed line included.
+KIVRON_PRINTER=$work/printer.bin "$kivron" "${paris[@]}" --printer > "$work/screen.txt"
+check "printer status" 0 $?
+cmp -s "$work/printer.bin" "$golden/paris_texas_printer.bin" || fail "printer bytes differ"
+check "nothing on the screen" "" "$(cat "$work/screen.txt")"
+check "printer fault" "1 |Out of paper in module KIVRON   at address 1F3A:0F1E|" \
+  "$(KIVRON_PRINTER=/dev/full "$kivron" "${paris[@]}" --printer > "$work/p.out"; echo "$? $(tr '\n' '|' < "$work/p.out")")"
+
+# The same for sites of every kind, against the dialogue run with the same answers: south,
+# a longitude typed east, the 81.2/81.3 edge, a long place line, a longitude that pushes the
+# alignment point's row onto a second line, a latitude of zero.
+while IFS='|' read -r place latitude longitude; do
+  answers="$place"$'\n'"$latitude"$'\n'"$longitude"$'\n'
+  printf 'S\n%s' "$answers" | "$kivron" | sed -n '/TESSAROVIACAST/,$p' > "$work/dialogue.txt"
+  "$kivron" --place "$place" --latitude "$latitude" --longitude "$longitude" > "$work/out.txt"
+  cmp -s "$work/out.txt" "$work/dialogue.txt" || fail "listing of $place $latitude $longitude"
+  rm -f "$work/d.bin" "$work/o.bin"
+  printf 'P\n%s' "$answers" | KIVRON_PRINTER=$work/d.bin "$kivron" > /dev/null
+  KIVRON_PRINTER=$work/o.bin "$kivron" --place "$place" --latitude "$latitude" \
+    --longitude "$longitude" --printer
+  cmp -s "$work/o.bin" "$work/d.bin" || fail "printed listing of $place $latitude $longitude"
+  [ -s "$work/out.txt" ] && [ -s "$work/o.bin" ] && pass || fail "empty listing of $place"
+done <<'SITES'
+SYDNEY, NSW|-33.9|-151.2
+PARIS, FRANCE|48.9|-2.3
+NORTH, EDGE|81.2|76.5
+NORTH, PAST THE EDGE|81.3|76.5
+SAN JUAN CAPISTRANO MISSION, CALIFORNIA|33.5|117.7
+A, B|33.5|95.123456
+ZERO, EQUATOR|0|76.5
+SITES
+
+# Wrong values: one line naming the option, status 2; a run-time error as the dialogue has it.
+"$kivron" --latitude 91 --longitude 5 > "$work/out.txt" 2> "$work/err.txt"; check "91 status" 2 $?
+check "91 message" "kivron: --latitude '91': outside -90 to 90" "$(cat "$work/err.txt")"
+check "91 output" "" "$(cat "$work/out.txt")"
+"$kivron" --latitude 40 --longitude 5 --jobs 3 2> "$work/err.txt"; check "--jobs status" 2 $?
+check "--jobs message lines" 1 "$(wc -l < "$work/err.txt")"
+"$kivron" --latitude 1E400 --longitude 5 > "$work/out.txt"; check "1E400 status" 1 $?
+check "1E400 report" "|Overflow in module KIVRON   at address 1F3A:0128|" "$(tr '\n' '|' < "$work/out.txt")"
+
+# CSV and JSON, read by Python's own parsers.
+"$kivron" "${paris[@]}" --format csv > "$work/paris.csv"; check "csv status" 0 $?
+check "csv rows" "47 11 PARIS TEXAS" "$(python3 -c '
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+print(len(rows), len(rows[1]), rows[1][0], rows[1][1])' "$work/paris.csv")"
+"$kivron" "${paris[@]}" --format json > "$work/paris.json"; check "json status" 0 $?
+check "json" "PARIS 46 176.4" "$(python3 -c '
+import json, sys
+site = json.load(open(sys.argv[1]))
+galaxy = [s for s in site["satellites"] if s["label"] == "*GALAXY III"][0]
+print(site["place"], len(site["satellites"]), "%.1f" % galaxy["azimuth"])' "$work/paris.json")"
+
+# Many sites: good ones written in order, each bad line named, status 1.
+{
+  echo 'place,latitude,longitude'
+  for i in $(seq 1 300); do
+    if [ $((i % 50)) -eq 0 ]; then echo "BAD $i,40,5"; else echo "\"SITE $i, R\",$((i % 80)).5,$((i % 360))"; fi
+  done
+} > "$work/sites.csv"
+"$kivron" --sites "$work/sites.csv" --format json --jobs 8 > "$work/j8.json" 2> "$work/err.txt"
+check "sites status" 1 $?
+check "sites messages" 6 "$(grep -c '^kivron: .*sites.csv line [0-9]*: the place' "$work/err.txt")"
+check "first bad line" "kivron: $work/sites.csv line 51: the place 'BAD 50': not a place and a region with one comma between them" \
+  "$(head -n 1 "$work/err.txt")"
+check "sites in order" "294 SITE 1 SITE 299" "$(python3 -c '
+import json, sys
+sites = [json.loads(line) for line in open(sys.argv[1])]
+print(len(sites), sites[0]["place"], sites[-1]["place"])' "$work/j8.json")"
+"$kivron" --sites - --format json --jobs 1 < "$work/sites.csv" > "$work/j1.json" 2> /dev/null
+cmp -s "$work/j1.json" "$work/j8.json" || fail "one job and eight differ"
+grep -v BAD "$work/sites.csv" | "$kivron" --sites - --format csv > /dev/null 2> "$work/err.txt"
+check "good sites status" 0 $?
+check "no progress line off a terminal" "" "$(cat "$work/err.txt")"
+"$kivron" --sites "$work/none.csv" 2> "$work/err.txt"; check "missing sites file" 2 $?
+# Two sites to the printer: each listing is the dialogue's, opening form-feed line and all.
+printf '"PARIS, TEXAS",33.7,95.5\n"PARIS, TEXAS",33.7,95.5\n' |
+  KIVRON_PRINTER=$work/two.bin "$kivron" --sites - --printer; check "sites printer status" 0 $?
+cat "$golden/paris_texas_printer.bin" "$golden/paris_texas_printer.bin" > "$work/two.expected"
+cmp -s "$work/two.bin" "$work/two.expected" || fail "printed sites differ from the dialogue's"
+check "sites printer fault" "1 |Out of paper in module KIVRON   at address 1F3A:0F1E|" \
+  "$(KIVRON_PRINTER=/dev/full "$kivron" --sites "$work/sites.csv" --printer > "$work/p.out" 2> /dev/null
+     echo "$? $(tr '\n' '|' < "$work/p.out")")"
+# A reader that goes away: the run ends with the message and status 1, without hanging.
+timeout 20 "$kivron" --sites "$work/sites.csv" --format csv 2> "$work/pipe.txt" | head -c 100 > /dev/null
+check "closed pipe status" 1 "${PIPESTATUS[0]}"
+grep -q "kivron: cannot write standard output: Broken pipe" "$work/pipe.txt" && pass \
+  || fail "no message for a closed pipe: $(cat "$work/pipe.txt")"
+
+# A catalogue of one's own, with the dialogue and without.
+printf 'label,longitude\nMY BIRD,93.5\nEASTERN,19.2E\n' > "$work/mine.csv"
+printf 'S\nPARIS, TEXAS\n33.7\n95.5\n' | "$kivron" --catalogue "$work/mine.csv" > "$work/dialogue.txt"
+check "dialogue with a catalogue" 0 $?
+check "its rows" "Alignment Point|MY BIRD" \
+  "$(sed -n '/^Alignment Point/,$p' "$work/dialogue.txt" | cut -c1-15 | sed 's/ *$//' | tr '\n' '|' | sed 's/|$//')"
+check "catalogue csv" "Alignment Point MY BIRD" "$("$kivron" --catalogue "$work/mine.csv" \
+  "${paris[@]}" --format csv | python3 -c '
+import csv, sys
+print(" ".join(row[5] for row in list(csv.reader(sys.stdin))[1:]))')"
+printf 'GOOD,1\nTOO LONG A LABEL HERE,5\nBAD,x\n' > "$work/bad.csv"
+"$kivron" --catalogue "$work/bad.csv" "${paris[@]}" > "$work/out.txt" 2> "$work/err.txt"
+check "bad catalogue status" 2 $?
+check "bad catalogue messages" "kivron: $work/bad.csv line 2: the label is longer than 16 characters|kivron: $work/bad.csv line 3: the longitude is not a number (degrees west, or with E or W after it)" \
+  "$(tr '\n' '|' < "$work/err.txt" | sed 's/|$//')"
+check "nothing listed" "" "$(cat "$work/out.txt")"
+
+# The manual page is well formed.
+check "manual page" "" "$(LC_ALL=C groff -man -ww -z "$here/../kivron.1" 2>&1)"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
