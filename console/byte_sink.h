@@ -22,9 +22,12 @@ class ByteSink {
   /// Ends the use of the sink at the end of the run; may raise (a spooler's exit status).
   virtual void close() {}
 
+  // The three appends are always inline: each is a handful of instructions on the way of
+  // every piece of a listing, and a call would cost as much again.
+
   /// The same as write(bytes), but a plain copy into the sink's buffer when the sink gathers
   /// its bytes and the buffer has room for them. Appending nothing sends nothing.
-  void append(std::string_view bytes) {
+  [[gnu::always_inline]] void append(std::string_view bytes) {
     if (bytes.size() > room()) {
       write(bytes);
       return;
@@ -34,7 +37,7 @@ class ByteSink {
     copyBytes(at, bytes.data(), bytes.size());
   }
   /// One byte, sent as append sends it.
-  void appendByte(char byte) {
+  [[gnu::always_inline]] void appendByte(char byte) {
     if (next_ == end_) {
       writeByte(byte);
       return;
@@ -42,7 +45,7 @@ class ByteSink {
     *next_++ = byte;
   }
   /// `count` bytes of value `byte`, sent as append sends them.
-  void appendRepeated(char byte, std::size_t count) {
+  [[gnu::always_inline]] void appendRepeated(char byte, std::size_t count) {
     if (count > room()) {
       writeRepeated(byte, count);
       return;
