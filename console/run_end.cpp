@@ -75,7 +75,8 @@ int reportBreak(Console& console, ByteSink& printer) {
 void checkStartUp(Console& console, const char* const* environment) {
   if (!environment) return;
   for (const char* const* entry = environment; *entry; ++entry) {
-    if ((*entry)[0] != 'N' || std::strncmp(*entry, "NO87=", 5) != 0) continue;  // few start so
+    // The first byte alone turns most entries away, without a call.
+    if ((*entry)[0] != 'N' || std::strncmp(*entry, "NO87=", 5) != 0) continue;
     const char* value = *entry + 5;
     while (*value == ' ') ++value;
     if (*value) {
