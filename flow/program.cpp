@@ -169,7 +169,9 @@ int runProgram(int argc, char** argv) {
 
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  const AidsRequest aids{line.aids, line.aidsDate ? *line.aidsDate : todayInUtc()};
+  // Today is asked only for the aids: reading the clock and the zone costs a run without them.
+  AidsRequest aids;
+  if (line.aids) aids = {true, line.aidsDate ? *line.aidsDate : todayInUtc()};
   return runDialogue(*console, printer, processEnvironment(), &entries, aids);
 }
 
