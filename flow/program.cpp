@@ -52,7 +52,8 @@ int runListing(const CommandLine& line, const CatalogueEntries& entries, bool ut
     writeStandardError(errorLine(*refused));
     return kExitUsage;
   }
-  const SiteResult result = passOverCatalogue(std::get<SiteLocation>(site), entries);
+  const SiteResult result =
+      passOverCatalogue(std::get<SiteLocation>(site), entries, {.arc = line.format->drawsArc});
   const FormatOptions options{line.printer, utf8};
   std::string out;
   line.format->writeStart(out, options);

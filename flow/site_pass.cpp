@@ -1,5 +1,6 @@
 #include "flow/site_pass.h"
 
+#include "geometry/geostationary_arc.h"
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"
 
@@ -21,7 +22,8 @@ CatalogueEntries builtInCatalogueEntries() {
   }
 }
 
-SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries) {
+SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                             const PassRequest& request) {
   SiteResult result;
   result.placeName = site.placeName;
   result.regionName = site.regionName;
@@ -42,6 +44,9 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       }
       passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
     }
+    // From the latitude as entered: the arc's own evaluations substitute for a zero one.
+    if (request.arc)
+      result.arc = geostationaryArc(site.latitude, site.longitude, site.latitudeText);
   } catch (const FatalError& error) {
     result.failure = error;
   }

@@ -24,10 +24,16 @@ CatalogueEntries builtInCatalogueEntries();
 /// The pass never takes an entry while its counter is above this: at most 360 entries.
 inline constexpr float kPassLimit = 360.0f;
 
+/// What a pass gathers beyond the listed rows, for a writer that shows more than they hold.
+struct PassRequest {
+  bool arc = false;  // the site's geostationary arc, which the sky chart draws
+};
+
 /// Evaluates the entries for `site` in order, at most kPassLimit of them, the first on the
-/// site's own longitude. A failure of the arithmetic ("Division by zero" for a latitude
-/// within 0.014 degrees of the equator) stops the pass and is kept in `failure`, with the
-/// rows listed before it.
-SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries);
+/// site's own longitude, and adds what `request` asks for. A failure of the arithmetic
+/// ("Division by zero" for a latitude within 0.014 degrees of the equator) stops the pass and
+/// is kept in `failure`, with the rows listed before it.
+SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                             const PassRequest& request = {});
 
 }  // namespace kivron

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,90 @@ TEST(ListingAsData, CsvRoundedAsTheListingGivesTheListing) {
                   alignmentPoint ? 0.0f : std::stof(row[10]), std::stof(row[4]));
     }
     EXPECT_EQ(textListing(rebuilt.result, false), textListing(result, false));
+  }
+}
+
+// The rows of a screen listing, each as its label, azimuth and (but for the alignment point)
+// elevation, in the characters the listing shows.
+std::vector<std::vector<std::string>> listingRows(const std::string& listing) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(listing);
+  std::string line;
+  std::string previous;
+  bool pastHeadings = false;
+  auto field = [](const std::string& of, std::size_t from, std::size_t length) {
+    std::string text = of.substr(from, length);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  while (std::getline(lines, line)) {
+    if (line.find("AZIMUTH") != std::string::npos) {
+      pastHeadings = true;
+    } else if (pastHeadings && line.size() >= 41 && line.compare(25, 4, "WEST") == 0) {
+      std::vector<std::string> row{field(line, 0, 17), field(line, 36, 5)};
+      // A longitude too long for its columns pushes "WEST" and the rest onto a second line.
+      if (row[0].empty()) row[0] = field(previous, 0, 17);
+      if (line.size() >= 52 && line[51] != ' ') row.push_back(field(line, 48, 4));
+      rows.push_back(row);
+    }
+    previous = line;
+  }
+  return rows;
+}
+
+// The chart's labels, in the order of the listing's rows: the alignment point, then the
+// satellites by their entry numbers.
+std::vector<std::vector<std::string>> chartLabels(const pugi::xml_document& chart) {
+  std::vector<std::pair<int, std::vector<std::string>>> labels;
+  for (const pugi::xpath_node& group : chart.select_nodes("//g[starts-with(@id, 'label-')]")) {
+    const std::string id = group.node().attribute("id").as_string();
+    const std::string entry = id.substr(6);
+    std::vector<std::string> texts;
+    for (const pugi::xml_node text : group.node().children("text")) {
+      texts.emplace_back(text.child_value());
+    }
+    labels.emplace_back(entry == "alignment" ? 1 : std::stoi(entry), texts);
+  }
+  std::sort(labels.begin(), labels.end());
+  std::vector<std::vector<std::string>> rows;
+  for (auto& label : labels) rows.push_back(std::move(label.second));
+  return rows;
+}
+
+// The chart that --format svg writes comes from the listing's own pass: a label for every row
+// of the listing, with the row's figures, for the built-in catalogue and for one's own.
+TEST(ListingAsChart, LabelsAreTheListingsRows) {
+  const ListingFormat* svg = findListingFormat("svg");
+  ASSERT_NE(svg, nullptr);
+  CatalogueEntries ownCatalogue(1, builtInCatalogueEntries().front());
+  ownCatalogue.push_back({"MY BIRD", 93.5f});
+  ownCatalogue.push_back({"*EASTERN BIRD", 340.8f});  // 19.2 east; a star stands out
+  ownCatalogue.push_back({"FAR WEST", 170.0f});
+  for (const bool own : {false, true}) {
+    for (const Site& site : kSites) {
+      SCOPED_TRACE(std::string(own ? "own catalogue, " : "") + site.place + " " + site.latitude +
+                   " " + site.longitude);
+      CommandLine line;
+      line.place = site.place;
+      line.latitude = site.latitude;
+      line.longitude = site.longitude;
+      const SiteLocation location = std::get<SiteLocation>(siteFromOptions(line, false));
+      const CatalogueEntries entries = own ? ownCatalogue : builtInCatalogueEntries();
+      const SiteResult listed = passOverCatalogue(location, entries);
+      EXPECT_TRUE(listed.arc.empty());  // only when asked for
+      const SiteResult charted = passOverCatalogue(location, entries, {.arc = svg->drawsArc});
+      EXPECT_EQ(charted.arc.empty(), charted.satellites.empty());
+
+      std::string out;
+      svg->writeStart(out, FormatOptions{});
+      svg->writeSite(out, charted, FormatOptions{});
+      svg->writeEnd(out, FormatOptions{});
+      pugi::xml_document chart;
+      const pugi::xml_parse_result parsed = chart.load_string(out.c_str());
+      ASSERT_TRUE(parsed) << parsed.description();
+      EXPECT_EQ(chartLabels(chart), listingRows(textListing(listed, false)));
+    }
   }
 }
 

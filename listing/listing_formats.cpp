@@ -7,6 +7,7 @@
 #include "console/code_page.h"
 #include "console/output_channel.h"
 #include "listing/alignment_listing.h"
+#include "listing/sky_chart.h"
 
 namespace kivron {
 namespace {
@@ -14,7 +15,8 @@ namespace {
 void writeNothing(std::string&, const FormatOptions&) {}
 
 // Every format the program writes, in the order --help lists them. A new format is one more
-// row: its name, a line for --help, and its four writers.
+// row: its name, a line for --help, its four writers, and whether it holds one site only and
+// draws the arc.
 constexpr std::array kFormats = {
     ListingFormat{"text", "the alignment listing (the default)", writeNothing, writeTextSeparator,
                   writeTextListing, writeNothing},
@@ -22,6 +24,8 @@ constexpr std::array kFormats = {
                   writeCsvRows, writeNothing},
     ListingFormat{"json", "one object per site, one line each", writeNothing, writeNothing,
                   writeJsonObject, writeNothing},
+    ListingFormat{"svg", "the sky chart of one site, to print", writeNothing, writeNothing,
+                  writeSkyChart, writeNothing, /*oneSite=*/true, /*drawsArc=*/true},
 };
 
 // Between two listings on the screen; a listing itself starts at its title, without the
@@ -229,6 +233,10 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
     out += '}';
   }
   out += "]}\n";
+}
+
+void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions&) {
+  out += renderSkyChart(skyChartInput(site));
 }
 
 }  // namespace kivron

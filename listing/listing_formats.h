@@ -1,7 +1,8 @@
 // The formats a listing can be written in, in one table: the text of the alignment listing
-// (screen text or printer bytes), CSV and JSON. Each writer turns one SiteResult into its
-// bytes, appended to a string, so that sites can be rendered apart and written in order by
-// the caller; where the bytes go (standard output, the printer) is flow/'s business.
+// (screen text or printer bytes), CSV, JSON and the sky chart (SVG). Each writer turns one
+// SiteResult into its bytes, appended to a string, so that sites can be rendered apart and
+// written in order by the caller; where the bytes go (standard output, the printer) is
+// flow/'s business.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,10 @@ struct ListingFormat {
   void (*writeSite)(std::string& out, const SiteResult& site, const FormatOptions& options);
   /// What comes after the last site (none of the present formats has anything here).
   void (*writeEnd)(std::string& out, const FormatOptions& options);
+  /// The output is one document of one site (the chart): it cannot hold a file of sites.
+  bool oneSite = false;
+  /// The writer draws the site's geostationary arc, which the pass must then gather.
+  bool drawsArc = false;
 };
 
 /// Every format, the default (text) first.
@@ -59,5 +64,9 @@ void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions&
 /// One JSON object on one line: the site fields, the declination (null when nothing is
 /// listed) and the array of satellites; the alignment point has no elevation or ranges.
 void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions& options);
+
+/// The sky chart of the site (listing/sky_chart.h) as a standalone SVG document in UTF-8,
+/// whatever the options say: the site's listed satellites on its arc, which `site` must hold.
+void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions& options);
 
 }  // namespace kivron

@@ -690,6 +690,31 @@ void appendLegend(std::string& out, bool compass) {
 
 }  // namespace
 
+SkyChartInput skyChartInput(const SiteResult& site) {
+  SkyChartInput chart;
+  chart.placeName = site.placeName;
+  chart.regionName = site.regionName;
+  chart.latitude = site.latitude;
+  chart.longitude = site.longitude;
+  chart.arc = site.arc;
+  for (const ListedSatellite& listed : site.satellites) {
+    const LookAngles& angles = listed.evaluation.angles;
+    if (listed.passCounter == 1.0f) {
+      chart.antennaDeclination = listed.evaluation.declination;
+      chart.alignmentPoint =
+          SkyChartAlignmentPoint{listed.entry.label, listed.entry.longitude, angles.azimuth, {}};
+      continue;
+    }
+    chart.satellites.push_back(SkyChartSatellite{static_cast<int>(listed.passCounter),
+                                                 listed.entry.label,
+                                                 listed.entry.longitude,
+                                                 angles.azimuth,
+                                                 angles.elevation,
+                                                 {}});
+  }
+  return chart;
+}
+
 std::string renderSkyChart(const SkyChartInput& input) {
   // The labels, in listing order: the alignment point first, then the satellites.
   std::vector<ChartLabel> labels;
@@ -755,13 +780,14 @@ std::string renderSkyChart(const SkyChartInput& input) {
   out += kFontFamily;
   out += "\" ";
   out += paint(kInk);
+  // A site given without a place (the command line allows it) has the chart's name alone.
+  Text place = input.placeName;
+  if (!input.regionName.empty()) place += ", " + input.regionName;
   out += ">\n<title>";
   out += kChartName;
-  out += ": ";
-  appendText(out, input.placeName);
-  if (!input.regionName.empty()) {
-    out += ", ";
-    appendText(out, input.regionName);
+  if (!place.empty()) {
+    out += ": ";
+    appendText(out, place);
   }
   out += "</title>\n";
   out += "<rect x=\"0\" y=\"0\" width=\"";
@@ -778,8 +804,6 @@ std::string renderSkyChart(const SkyChartInput& input) {
       aidsStart - kMargin - (aidsStart < kPageWidth - kMargin ? kTitleToAidsGap : 0);
   appendTextElement(out, kMargin, kChartNameBaseline,
                     {kHeadingFontSize, Anchor::Start, false, kHeadingColour}, kChartName);
-  Text place = input.placeName;
-  if (!input.regionName.empty()) place += ", " + input.regionName;
   const FittedText placeLine = fitted(place, titleWidth, kPlaceFontSize, kSmallestPlaceFontSize);
   appendTextElement(out, kMargin, kPlaceBaseline, {placeLine.size, Anchor::Start, true, kInk},
                     placeLine.text, true);

@@ -11,6 +11,7 @@
 
 #include "console/text.h"
 #include "geometry/geometry.h"
+#include "listing/site_result.h"
 
 namespace kivron {
 
@@ -47,6 +48,11 @@ struct SkyChartInput {
   std::optional<Text> dateText;
   std::optional<float> magneticDeclination;  // degrees, east of true north positive
 };
+
+/// The chart's input for the result of a site's pass, as the listing writes its rows: entry 1
+/// (pass counter 1) is the alignment point and gives the antenna declination, every other
+/// listed entry is a satellite. The arc is the result's; the aids are left unset.
+SkyChartInput skyChartInput(const SiteResult& site);
 
 /// The chart of `input` as the UTF-8 bytes of a standalone SVG 1.1 document: a landscape
 /// page of 279.4 by 210 mm, which fits A4 and Letter alike. North is at the top, east to the

@@ -76,6 +76,58 @@ site = json.load(open(sys.argv[1]))
 galaxy = [s for s in site["satellites"] if s["label"] == "*GALAXY III"][0]
 print(site["place"], len(site["satellites"]), "%.1f" % galaxy["azimuth"])' "$work/paris.json")"
 
+# The sky chart: one SVG document, read by Python's XML parser; a label for every row of the
+# listing, with the row's label, azimuth and elevation.
+"$kivron" "${paris[@]}" --format svg > "$work/paris.svg" 2> "$work/err.txt"; check "svg status" 0 $?
+check "svg: nothing on standard error" "" "$(cat "$work/err.txt")"
+"$kivron" "${paris[@]}" > "$work/paris.txt"
+check "svg labels are the listing's rows" "46 rows, all equal" "$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+ns = {"svg": "http://www.w3.org/2000/svg"}
+root = ET.parse(sys.argv[1]).getroot()
+labels = {}
+for group in root.iter("{http://www.w3.org/2000/svg}g"):
+    name = group.get("id", "")
+    if name.startswith("label-"):
+        entry = 1 if name == "label-alignment" else int(name[6:])
+        labels[entry] = [t.text for t in group.findall("svg:text", ns)]
+rows, headings = [], False
+for line in open(sys.argv[2]):
+    line = line.rstrip("\n")
+    if "AZIMUTH" in line:
+        headings = True
+    elif headings and line[25:29] == "WEST":
+        row = [line[0:17].strip(), line[36:41].strip()]
+        if len(line) >= 52 and line[51] != " ":
+            row.append(line[48:52].strip())
+        rows.append(row)
+chart = [labels[entry] for entry in sorted(labels)]
+print(len(rows), "rows,", "all equal" if chart == rows else "differ: %s / %s" % (chart, rows))
+' "$work/paris.svg" "$work/paris.txt")"
+check "svg title" "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART: PARIS, TEXAS" "$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+print(ET.parse(sys.argv[1]).getroot().find("{http://www.w3.org/2000/svg}title").text)' "$work/paris.svg")"
+"$kivron" "${paris[@]}" --format svg | cmp -s - "$work/paris.svg" || fail "svg bytes differ between runs"
+# With one's own catalogue the chart shows those satellites.
+printf 'label,longitude\nMY BIRD,93.5\nOTHER BIRD,101.0\n' > "$work/birds.csv"
+check "svg with a catalogue" "Alignment Point|MY BIRD|OTHER BIRD" "$("$kivron" "${paris[@]}" \
+  --catalogue "$work/birds.csv" --format svg | python3 -c '
+import sys, xml.etree.ElementTree as ET
+ns = {"svg": "http://www.w3.org/2000/svg"}
+groups = [g for g in ET.parse(sys.stdin).getroot().iter("{http://www.w3.org/2000/svg}g")
+          if g.get("id", "").startswith("label-")]
+print("|".join(sorted(g.find("svg:text", ns).text for g in groups)))')"
+# A file of sites would give one document after another, which is no document: refused, as
+# is the printer, which takes the text listing only.
+printf '"PARIS, TEXAS",33.7,95.5\n' | "$kivron" --sites - --format svg > "$work/out.txt" 2> "$work/err.txt"
+check "svg with --sites status" 2 $?
+check "svg with --sites message" "kivron: --format svg charts one site: give --latitude and --longitude, not --sites (usage: kivron [OPTION]...; kivron --help lists them)" "$(cat "$work/err.txt")"
+check "svg with --sites output" "" "$(cat "$work/out.txt")"
+KIVRON_PRINTER=$work/svg-printer.bin "$kivron" "${paris[@]}" --format svg --printer 2> "$work/err.txt"
+check "svg on the printer status" 2 $?
+check "svg on the printer message lines" 1 "$(wc -l < "$work/err.txt")"
+[ -e "$work/svg-printer.bin" ] && fail "svg --printer opened the printer" || pass
+
 # Many sites: good ones written in order, each bad line named, status 1.
 {
   echo 'place,latitude,longitude'
