@@ -267,6 +267,7 @@ std::vector<std::vector<std::string>> chartLabels(const pugi::xml_document& char
   }
   std::sort(labels.begin(), labels.end());
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(labels.size());
   for (auto& label : labels) rows.push_back(std::move(label.second));
   return rows;
 }

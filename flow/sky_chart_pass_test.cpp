@@ -27,7 +27,7 @@ SiteLocation siteAt(std::string_view latitudeText, std::string_view longitudeTex
 }
 
 // The rows the listing writes for the site, each cut to its label and its azimuth field.
-std::vector<std::string> listingRows(SiteLocation site) {
+std::vector<std::string> listingRows(const SiteLocation& site) {
   RecordingSink sink;
   PlainScreen screen(sink);
   walkCatalogue(screen, site, builtInCatalogueEntries());
