@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "console/code_page.h"
+#include "flow/aids_request.h"
 #include "flow/site_entry.h"
 
 namespace kivron {
@@ -27,6 +28,8 @@ enum OptionCode : int {
   kSites,
   kJobs,
   kCatalogue,
+  kAids,
+  kDate,
   kHelp,
   kVersion,
 };
@@ -40,6 +43,8 @@ constexpr OptionSpec kOptions[] = {
     {"sites", required_argument, "FILE", "list every site of a CSV file (- for standard input)"},
     {"jobs", required_argument, "N", "with --sites, use N cores (default: all)"},
     {"catalogue", required_argument, "FILE", "your own satellites instead of the built-in ones"},
+    {"aids", no_argument, nullptr, "after the listing: compass bearings, LNB skew, sun times"},
+    {"date", required_argument, "YYYY-MM-DD", "the day of the aids (default: today in UTC)"},
     {"help", no_argument, nullptr, "show this text and exit"},
     {"version", no_argument, nullptr, "show the version and exit"},
 };
@@ -215,6 +220,17 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
         if (value.empty()) refuse(valueError(code, value, "no file named"));
         line.cataloguePath = value;
         break;
+      case kAids:
+        line.aids = true;
+        break;
+      case kDate:
+        line.aidsDate = parseAidsDate(value);
+        if (!line.aidsDate) {
+          refuse(valueError(code, value,
+                            "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
+                                " to " + std::to_string(kLastAidsYear)));
+        }
+        break;
       case kHelp:
         help = true;
         break;
@@ -255,6 +271,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
     return usageError("--printer and --format need --latitude and --longitude, or --sites");
   }
   if (jobsGiven && !sites) return usageError("--jobs needs --sites");
+  if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
+  if (line.aids && (site || sites)) return usageError("--aids goes with the dialogue");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
   }

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "flow/flow.h"
+#include "geometry/pointing_aids.h"
 #include "listing/listing_formats.h"
 
 namespace kivron {
@@ -30,6 +31,8 @@ struct CommandLine {
   std::string sitesPath;                  // "-" for standard input
   unsigned jobs = 0;                      // 0: every core
   std::string cataloguePath;              // empty: the built-in catalogue
+  bool aids = false;                      // --aids: the pointing aids after the listing
+  std::optional<CalendarDate> aidsDate;   // --date: their day (none: today in UTC)
 };
 
 /// Why the command line was refused: one line naming the option and why. `showUsage` adds

@@ -9,6 +9,7 @@
 #include "console/printer_device.h"
 #include "console/run_end.h"
 #include "console/terminal_console.h"
+#include "flow/aids_request.h"
 #include "flow/catalogue_file.h"
 #include "flow/command_line.h"
 #include "flow/program_driver.h"
@@ -168,7 +169,8 @@ int runProgram(int argc, char** argv) {
 
   std::unique_ptr<Console> console = openTerminalConsole();
   PrinterDevice printer = PrinterDevice::fromEnvironment();
-  return runDialogue(*console, printer, processEnvironment(), &entries);
+  const AidsRequest aids{line.aids, line.aidsDate ? *line.aidsDate : todayInUtc()};
+  return runDialogue(*console, printer, processEnvironment(), &entries, aids);
 }
 
 }  // namespace kivron

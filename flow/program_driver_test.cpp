@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/run_end.h"
+#include "flow/aids_request.h"
 #include "tests/support/memory_console.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scripted_keys.h"
@@ -389,6 +390,103 @@ TEST(ProgramDriver, StartUpEntryIsWrittenBeforeTheWelcomePage) {
   MemoryConsole console2(keys2, redirected());
   runDialogue(console2, printer, blank);
   EXPECT_EQ(console2.output().substr(0, 16), "               W");
+}
+
+}  // namespace
+}  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// The same run as Dialogue, with --aids for a fixed date.
+struct AidsDialogue {
+  explicit AidsDialogue(std::string_view typed, MemoryConsole::Options options = redirected())
+      : keys(typed, ScriptedKeys::Typing::OneByOne), console(keys, options) {
+    status = runDialogue(console, printer, nullptr, nullptr, AidsRequest{true, {2026, 12, 24}});
+  }
+  ScriptedKeys keys;
+  MemoryConsole console;
+  RecordingSink printer;
+  int status = -1;
+};
+
+// The listing's rows: the lines after the column headings up to the first empty line.
+std::vector<std::string> rowLabels(const std::vector<std::string>& all, std::string_view headings) {
+  std::vector<std::string> labels;
+  bool inRows = false;
+  for (const std::string& line : all) {
+    if (line.rfind(headings, 0) == 0) {
+      inRows = true;
+    } else if (inRows && line.empty()) {
+      break;
+    } else if (inRows) {
+      labels.push_back(line.substr(0, 15));
+    }
+  }
+  return labels;
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(ProgramDriverAids, OnTheScreenAfterTheUnchangedListing) {
+  Dialogue plain(kParisTexas, redirected());
+  AidsDialogue aids(kParisTexas);
+  EXPECT_EQ(aids.status, kExitNormal);
+  EXPECT_EQ(aids.printer.writeCount(), 0);
+  const std::string& before = plain.console.output();
+  const std::string& after = aids.console.output();
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  const std::string added = after.substr(before.size());
+  EXPECT_EQ(added.rfind("\nPOINTING AIDS FOR 2026-12-24 (UTC)\nMAGNETIC DECLINATION ", 0), 0u)
+      << added;
+  // One aids row per listed satellite, in listing order.
+  const std::vector<std::string> listed =
+      rowLabels(lines(before), "                                  AZIMUTH");
+  std::vector<std::string> rows = rowLabels(lines(added), "SATELLITE     COMPASS");
+  ASSERT_EQ(listed.size(), 46u);  // entries 1 to 53, less those below the horizon
+  ASSERT_EQ(rows.size(), listed.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(withoutTrailingBlanks(rows[i]), withoutTrailingBlanks(listed[i]));
+  }
+}
+
+TEST(ProgramDriverAids, OnThePrinterAfterTheUnchangedListing) {
+  const char* const typed = "P\rPARIS, TEXAS\r33.7\r95.5\r";
+  Dialogue plain(typed, redirected());
+  AidsDialogue aids(typed);
+  EXPECT_EQ(aids.status, kExitNormal);
+  // The screen shows exactly what it shows without the aids.
+  EXPECT_EQ(aids.console.output(), plain.console.output());
+  const std::string& before = plain.printer.bytes();
+  const std::string& after = aids.printer.bytes();
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(after.substr(before.size()).rfind("\r\nPOINTING AIDS FOR 2026-12-24 (UTC)\r\n", 0), 0u);
+  EXPECT_EQ(after.find('\f', before.size()), std::string::npos);  // no page break of its own
+}
+
+TEST(ProgramDriverAids, OnTheTerminalTheListingScrollsUpToTheAids) {
+  AidsDialogue aids(kParisTexas, MemoryConsole::Options{});
+  EXPECT_EQ(aids.status, kExitNormal);
+  // The last aids row stands above the cursor's empty row; the label row stays blank.
+  EXPECT_EQ(aids.console.row(22).substr(0, 15), "SATCOM C-1     ");
+  EXPECT_EQ(aids.console.row(23).substr(0, 26), "AURORA 1        241.3  +48");
+  EXPECT_EQ(aids.console.row(24), "");
+  EXPECT_EQ(aids.console.row(25), "");
+}
+
+TEST(ProgramDriverAids, NothingListedStillGivesTheHeading) {
+  AidsDialogue aids("S\rPOLE, NORTH\r85\r95.5\r");
+  EXPECT_EQ(aids.status, kExitNormal);
+  const std::string& output = aids.console.output();
+  const std::size_t at = output.find("POINTING AIDS FOR 2026-12-24 (UTC)\n");
+  ASSERT_NE(at, std::string::npos);
+  // The column headings close it: no satellite, no row.
+  EXPECT_TRUE(output.ends_with("AUTUMN OUTAGE\n")) << output.substr(at);
 }
 
 }  // namespace

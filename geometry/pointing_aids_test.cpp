@@ -1,0 +1,338 @@
+#include "geometry/pointing_aids.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace kivron {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+double at(int year, int month, int day, int hour, int minute) {
+  return utcSecondsOf({year, month, day}) + hour * 3600.0 + minute * 60.0;
+}
+
+TEST(PointingAids, DatesOfTheCalendar) {
+  EXPECT_TRUE(isAidsDate({2026, 12, 24}));
+  EXPECT_TRUE(isAidsDate({2028, 2, 29}));
+  EXPECT_FALSE(isAidsDate({2027, 2, 29}));
+  EXPECT_TRUE(isAidsDate({2000, 2, 29}));
+  EXPECT_FALSE(isAidsDate({2100, 2, 29}));
+  EXPECT_FALSE(isAidsDate({2026, 4, 31}));
+  EXPECT_FALSE(isAidsDate({2026, 13, 1}));
+  EXPECT_FALSE(isAidsDate({2026, 0, 1}));
+  EXPECT_FALSE(isAidsDate({1899, 12, 31}));
+  EXPECT_FALSE(isAidsDate({2101, 1, 1}));
+  EXPECT_EQ(utcSecondsOf({1970, 1, 1}), 0.0);
+  EXPECT_EQ(utcSecondsOf({2026, 12, 24}), 1798070400.0);
+  const CalendarDate back = calendarDateOf(1798070400.0 + 86399.5);
+  EXPECT_EQ(back.year, 2026);
+  EXPECT_EQ(back.month, 12);
+  EXPECT_EQ(back.day, 24);
+}
+
+TEST(PointingAids, CompassBearingIsTrueAzimuthLessDeclination) {
+  const CompassDeclination east{CompassVerdict::Usable, 4.2};
+  const CompassDeclination west{CompassVerdict::Usable, -12.5};
+  EXPECT_DOUBLE_EQ(*compassBearing(180.0, east), 175.8);
+  EXPECT_DOUBLE_EQ(*compassBearing(180.0, west), 192.5);
+  EXPECT_DOUBLE_EQ(*compassBearing(2.0, east), 357.8);  // past north, back into 0..360
+  EXPECT_DOUBLE_EQ(*compassBearing(355.0, west), 7.5);
+  EXPECT_EQ(compassBearing(180.0, {CompassVerdict::OutsideModelYears, 4.2}), std::nullopt);
+  EXPECT_EQ(compassBearing(180.0, {CompassVerdict::FieldTooWeak, 4.2}), std::nullopt);
+}
+
+TEST(PointingAids, DeclinationOfTheSiteOnTheDate) {
+  // Longitudes go in west; the model takes them east.
+  const CompassDeclination paris = compassDeclination({2026, 12, 24}, 33.7, 95.5);
+  EXPECT_EQ(paris.verdict, CompassVerdict::Usable);
+  EXPECT_NEAR(paris.declination,
+              evaluateMagneticField(decimalYearOf(2026, 12, 24), 33.7, -95.5).declination, 1e-12);
+  EXPECT_GT(paris.declination, 1.0);  // a few degrees east in north-east Texas
+  EXPECT_LT(paris.declination, 5.0);
+  EXPECT_EQ(compassDeclination({2031, 1, 1}, 33.7, 95.5).verdict,
+            CompassVerdict::OutsideModelYears);
+  EXPECT_EQ(compassDeclination({2024, 12, 31}, 33.7, 95.5).verdict,
+            CompassVerdict::OutsideModelYears);
+}
+
+// The skew as geometry gives it, independently of the formula: the earth's axis (the
+// polarisation of a geostationary satellite's vertical channel) and the local vertical,
+// both projected on the plane across the line of sight, the angle from the vertical to the
+// axis counted clockwise for an eye looking along the line of sight. On a sphere with the
+// orbit at 6.61 earth radii; the formula agrees to within about 1.5 degrees.
+double geometricSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  const double phi = latitude * kDegree, site = -siteLongitude * kDegree;
+  const double satellite = -satelliteLongitude * kDegree;
+  const Vector3 up = {std::cos(phi) * std::cos(site), std::cos(phi) * std::sin(site),
+                      std::sin(phi)};
+  Vector3 sight = {6.61 * std::cos(satellite) - up[0], 6.61 * std::sin(satellite) - up[1], -up[2]};
+  const double length = std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
+  for (double& c : sight) c /= length;
+  auto across = [&](const Vector3& v) {
+    const double along = v[0] * sight[0] + v[1] * sight[1] + v[2] * sight[2];
+    return Vector3{v[0] - along * sight[0], v[1] - along * sight[1], v[2] - along * sight[2]};
+  };
+  const Vector3 a = across(up), b = across({0, 0, 1});
+  const Vector3 cross = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                         a[0] * b[1] - a[1] * b[0]};
+  double angle = std::atan2(cross[0] * sight[0] + cross[1] * sight[1] + cross[2] * sight[2],
+                            a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
+                 kDegree;
+  if (angle > 90) angle -= 180;  // a polarisation has no head: the axis and its opposite
+  if (angle < -90) angle += 180;
+  return angle;
+}
+
+TEST(PointingAids, SkewSignAndSize) {
+  struct Case {
+    const char* site;
+    double latitude, siteLongitude, satelliteLongitude;  // degrees west
+    double skew;                                         // the formula, by hand
+  };
+  constexpr Case kCases[] = {
+      {"north, satellite west", 45.0, 0.0, 30.0, 26.565},
+      {"north, satellite east", 45.0, 0.0, -30.0, -26.565},
+      {"south, satellite west", -33.0, -150.0, -130.0, -27.774},
+      {"south, satellite east", -33.0, -150.0, -170.0, 27.774},
+      {"Paris, Texas, GALAXY III", 33.7, 95.5, 93.5, -2.996},
+      {"London, 19.2 east", 51.5, 0.0, -19.2, -14.660},
+      {"on the site's meridian", 40.0, 76.5, 76.5, 0.0},
+      {"southern meridian", -33.9, 208.8, 208.8, 0.0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.site);
+    const double skew = lnbSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
+    EXPECT_NEAR(skew, c.skew, 0.001);
+    const double geometric = geometricSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
+    EXPECT_NEAR(skew, geometric, 1.5);
+    if (c.skew != 0) {
+      EXPECT_EQ(skew > 0, geometric > 0);
+    }
+  }
+  // On the equator itself, a quarter turn off the meridian.
+  EXPECT_EQ(lnbSkew(0.0, 10.0, 20.0), 90.0);
+  EXPECT_EQ(lnbSkew(0.0, 10.0, 0.0), -90.0);
+  EXPECT_EQ(lnbSkew(0.0, 10.0, 10.0), 0.0);
+}
+
+// Each shadow time, checked by the sun's azimuth at that instant from a fresh track: the sun
+// stands at the satellite's azimuth, within what it moves in 10 seconds, and above the
+// horizon.
+void expectShadowTimesHold(double latitude, double longitude, const CalendarDate& date,
+                           double satelliteLongitude, std::size_t expectedCount) {
+  const SiteFrame site(latitude, -longitude);
+  const SkyDirection satellite =
+      toSkyDirection(site.toLocal(satelliteEarthFixedDirection(site, satelliteLongitude)));
+  SunTrack track(site);
+  const std::vector<double> times = shadowTimes(track, utcSecondsOf(date), satellite.azimuth);
+  ASSERT_EQ(times.size(), expectedCount);
+  for (double when : times) {
+    SCOPED_TRACE(testing::Message() << "at " << when);
+    EXPECT_GE(when, utcSecondsOf(date));
+    EXPECT_LT(when, utcSecondsOf(date) + kSecondsPerDay);
+    SunTrack fresh(site);
+    const SkyDirection sun = fresh.direction(when);
+    EXPECT_GT(sun.elevation, 0);
+    const double before =
+        std::remainder(fresh.direction(when - 10).azimuth - satellite.azimuth, 360);
+    const double after =
+        std::remainder(fresh.direction(when + 10).azimuth - satellite.azimuth, 360);
+    EXPECT_LT(before * after, 0) << "the sun crosses the azimuth within 10 s of the time";
+    EXPECT_NEAR(std::remainder(sun.azimuth - satellite.azimuth, 360), 0, 0.01);
+  }
+}
+
+TEST(PointingAids, ShadowTimesPutTheSunAtTheSatellitesAzimuth) {
+  {
+    SCOPED_TRACE("Paris, Texas, Christmas Eve, GALAXY III");
+    expectShadowTimesHold(33.7, 95.5, {2026, 12, 24}, 93.5, 1);
+  }
+  {
+    SCOPED_TRACE("Paris, Texas, a satellite low in the east-south-east: the sun is never there");
+    expectShadowTimesHold(33.7, 95.5, {2026, 12, 24}, 30.0, 0);
+  }
+  {
+    SCOPED_TRACE("Sydney in January, due north: the sun passes north of the zenith at noon");
+    expectShadowTimesHold(-33.87, -151.21, {2027, 1, 15}, -151.21, 1);
+  }
+  {
+    SCOPED_TRACE("Sydney in June, due north");
+    expectShadowTimesHold(-33.87, -151.21, {2027, 6, 15}, -151.21, 1);
+  }
+  {
+    // At 10 N in June the sun rises and sets north of east and west and passes north of the
+    // zenith: it never stands over the southern sky, where every satellite is.
+    SCOPED_TRACE("10 N in June: never");
+    expectShadowTimesHold(10.0, 0.0, {2026, 6, 21}, 0.0, 0);
+  }
+  {
+    // At 10 N on 13 April the sun passes under a degree south of the zenith, its azimuth
+    // sweeping through south at a quarter of a degree a second.
+    SCOPED_TRACE("10 N in April, due south, the sun near the zenith");
+    expectShadowTimesHold(10.0, 0.0, {2026, 4, 13}, 0.0, 1);
+  }
+}
+
+TEST(PointingAids, OutagePeakAtTheEquinoxOnTheEquator) {
+  // A site on the equator under its satellite sees it at declination 0: the peak falls on the
+  // day of the March equinox (2026-03-20, 14:46 UTC), at local apparent noon, which the
+  // equation of time (-7.5 minutes) puts at 12:07 UTC.
+  const SiteFrame site(0.0, 0.0);
+  SunTrack track(site);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 0.0);
+  const OutagePeak peak =
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2026, 1, 1}));
+  EXPECT_GE(peak.utcSeconds, at(2026, 3, 20, 12, 6));
+  EXPECT_LT(peak.utcSeconds, at(2026, 3, 20, 12, 9));
+  EXPECT_LT(peak.closestDegrees, 0.1);  // 2.6 hours before the equinox: 0.04 degree
+  // A minute either side, the sun is farther off.
+  SunTrack fresh(site);
+  EXPECT_GT(angleBetween(fresh.earthFixedDirection(peak.utcSeconds - 60), satellite),
+            peak.closestDegrees);
+  EXPECT_GT(angleBetween(fresh.earthFixedDirection(peak.utcSeconds + 60), satellite),
+            peak.closestDegrees);
+}
+
+TEST(PointingAids, OutagePassesOfAMidLatitudeSite) {
+  // Washington, D.C. and the slot at 101 W: the published outage predictions for it fall in
+  // the first days of March and in the second week of October.
+  const SiteFrame site(38.9, -77.0);
+  SunTrack track(site);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
+  const double from = utcSecondsOf({2026, 12, 24});
+  const OutagePeak spring = nextOutagePeak(track, satellite, OutagePass::March, from);
+  const OutagePeak autumn = nextOutagePeak(track, satellite, OutagePass::September, from);
+  const CalendarDate springDate = calendarDateOf(spring.utcSeconds);
+  const CalendarDate autumnDate = calendarDateOf(autumn.utcSeconds);
+  EXPECT_EQ(springDate.year, 2027);
+  EXPECT_EQ(springDate.month, 3);
+  EXPECT_GE(springDate.day, 1);
+  EXPECT_LE(springDate.day, 6);
+  EXPECT_EQ(autumnDate.year, 2027);
+  EXPECT_EQ(autumnDate.month, 10);
+  EXPECT_GE(autumnDate.day, 6);
+  EXPECT_LE(autumnDate.day, 12);
+  // The sun then stands near the satellite's own declination seen from the site, and so
+  // within half its daily change (0.4 degree) of it.
+  EXPECT_LT(spring.closestDegrees, 0.25);
+  EXPECT_LT(autumn.closestDegrees, 0.25);
+  // In the early afternoon, near 14:10 Eastern Standard Time, with the sun in the south-west.
+  EXPECT_NEAR(std::fmod(spring.utcSeconds, kSecondsPerDay) / 3600, 19.1, 0.5);
+}
+
+// The peak against a plain scan, every five seconds, of the sun computed in full at each
+// instant (no interpolation; the earth's rotation angle from its defining formula).
+TEST(PointingAids, OutagePeakAgreesWithAPlainScan) {
+  const SiteFrame site(38.9, -77.0);
+  SunTrack track(site);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
+  const OutagePeak peak =
+      nextOutagePeak(track, satellite, OutagePass::September, utcSecondsOf({2026, 6, 1}));
+  double bestTime = 0, bestAngle = 360;
+  for (double when = peak.utcSeconds - 600; when <= peak.utcSeconds + 600; when += 5) {
+    const Vector3 place = apparentSunIntermediate(when);
+    const double days = when / kSecondsPerDay + 2440587.5 - 2451545.0;
+    const double rotation = 2 * std::numbers::pi * (0.7790572732640 + 1.00273781191135448 * days);
+    const Vector3 fixed = {std::cos(rotation) * place[0] + std::sin(rotation) * place[1],
+                           -std::sin(rotation) * place[0] + std::cos(rotation) * place[1],
+                           place[2]};
+    const Vector3 sun = {fixed[0] - site.position()[0], fixed[1] - site.position()[1],
+                         fixed[2] - site.position()[2]};
+    const double length = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    const double angle =
+        angleBetween({sun[0] / length, sun[1] / length, sun[2] / length}, satellite);
+    if (angle < bestAngle) {
+      bestAngle = angle;
+      bestTime = when;
+    }
+  }
+  EXPECT_NEAR(peak.utcSeconds, bestTime, 60.0);
+  EXPECT_NEAR(peak.closestDegrees, bestAngle, 0.001);
+  EXPECT_EQ(calendarDateOf(peak.utcSeconds).year, 2026);
+}
+
+TEST(PointingAids, OutagesOfTheComingYearOnly) {
+  // From a date inside the March window but past its peak, the next March pass is a year
+  // on; from before the peak, this year's.
+  const SiteFrame site(38.9, -77.0);
+  SunTrack track(site);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 101.0);
+  const OutagePeak early =
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2027, 2, 20}));
+  EXPECT_EQ(calendarDateOf(early.utcSeconds).year, 2027);
+  const OutagePeak late =
+      nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2027, 3, 20}));
+  EXPECT_EQ(calendarDateOf(late.utcSeconds).year, 2028);
+  EXPECT_EQ(calendarDateOf(late.utcSeconds).month, 3);
+}
+
+TEST(PointingAids, OneRecordPerListedSatellite) {
+  const AidedSatellite listed[] = {{"Alignment Point", 95.5f, 180.0f},
+                                   {"*GALAXY III", 93.5f, 176.399f}};
+  const PointingAids aids = computePointingAids({2026, 12, 24}, 33.7, 95.5, listed);
+  ASSERT_EQ(aids.satellites.size(), 2u);
+  EXPECT_EQ(aids.compass.verdict, CompassVerdict::Usable);
+  const SatelliteAids& alignment = aids.satellites[0];
+  EXPECT_EQ(alignment.label, "Alignment Point");
+  EXPECT_EQ(alignment.skew, 0.0);
+  EXPECT_NEAR(*alignment.compassBearing, 180.0 - aids.compass.declination, 1e-4);
+  EXPECT_EQ(alignment.shadowTimes.size(), 1u);
+  EXPECT_NEAR(aids.satellites[1].skew, -2.996, 0.001);
+  EXPECT_GT(aids.satellites[1].springOutage.utcSeconds, utcSecondsOf({2027, 2, 15}));
+  EXPECT_LT(aids.satellites[1].autumnOutage.utcSeconds, utcSecondsOf({2027, 11, 1}));
+}
+
+TEST(PointingAids, SpringAndAutumnAreTheSitesOwnSeasons) {
+  // Sydney's spring is the September pass, its autumn the March one.
+  const AidedSatellite listed[] = {{"Alignment Point", 208.8f, 0.0f}};
+  const PointingAids aids = computePointingAids({2026, 12, 24}, -33.9, 208.8, listed);
+  ASSERT_EQ(aids.satellites.size(), 1u);
+  EXPECT_EQ(calendarDateOf(aids.satellites[0].springOutage.utcSeconds).month, 9);
+  EXPECT_EQ(calendarDateOf(aids.satellites[0].autumnOutage.utcSeconds).month, 4);
+}
+
+}  // namespace
+}  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// Sites at the edges of what the dialogue takes: the poles, the substitute latitude of the
+// equator, longitudes far past a turn. Every value stays in its range.
+TEST(PointingAids, ValuesStayInRangeAtTheEdges) {
+  struct Site {
+    double latitude, longitude;
+  };
+  constexpr Site kSites[] = {{90, 0},     {-90, 180},      {0.02, 0},   {-0.02, 359.9},
+                             {81.2, 1e6}, {-81.2, -720.5}, {45, 283.55}};
+  for (const Site& site : kSites) {
+    SCOPED_TRACE(testing::Message() << site.latitude << " N " << site.longitude << " W");
+    const AidedSatellite listed[] = {{"A", static_cast<float>(site.longitude), 180.0f},
+                                     {"B", static_cast<float>(site.longitude - 40), 359.99f}};
+    const PointingAids aids =
+        computePointingAids({2027, 6, 30}, site.latitude, site.longitude, listed);
+    ASSERT_EQ(aids.satellites.size(), 2u);
+    for (const SatelliteAids& satellite : aids.satellites) {
+      if (satellite.compassBearing) {
+        EXPECT_GE(*satellite.compassBearing, 0.0);
+        EXPECT_LT(*satellite.compassBearing, 360.0);
+      }
+      EXPECT_LE(std::abs(satellite.skew), 90.0);
+      for (double when : satellite.shadowTimes) {
+        EXPECT_GE(when, utcSecondsOf({2027, 6, 30}));
+        EXPECT_LT(when, utcSecondsOf({2027, 7, 1}));
+      }
+      EXPECT_GE(satellite.springOutage.utcSeconds, utcSecondsOf({2027, 6, 30}));
+      EXPECT_GE(satellite.autumnOutage.utcSeconds, utcSecondsOf({2027, 6, 30}));
+      EXPECT_LT(satellite.springOutage.utcSeconds, utcSecondsOf({2028, 11, 1}));
+      EXPECT_LT(satellite.autumnOutage.utcSeconds, utcSecondsOf({2028, 11, 1}));
+      EXPECT_TRUE(std::isfinite(satellite.springOutage.closestDegrees));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivron

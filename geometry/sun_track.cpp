@@ -1,0 +1,110 @@
+#include "geometry/sun_track.h"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cmath>
+
+namespace kivron {
+namespace {
+
+// The Julian date of 1970-01-01 0 h, where the POSIX count starts.
+constexpr double kUnixEpochJulianDate = 2440587.5;
+
+// The UTC Julian date as ERFA takes it: whole days and the fraction.
+struct JulianDate {
+  double day;
+  double fraction;
+};
+JulianDate julianDate(double utcSeconds) {
+  const double days = std::floor(utcSeconds / kSecondsPerDay);
+  return {kUnixEpochJulianDate + days, (utcSeconds - days * kSecondsPerDay) / kSecondsPerDay};
+}
+
+}  // namespace
+
+Vector3 apparentSunIntermediate(double utcSeconds) {
+  // 1. Terrestrial time from UTC, with ERFA's table of leap seconds.
+  const JulianDate utc = julianDate(utcSeconds);
+  double tai1 = 0, tai2 = 0, tt1 = 0, tt2 = 0;
+  eraUtctai(utc.day, utc.fraction, &tai1, &tai2);
+  eraTaitt(tai1, tai2, &tt1, &tt2);
+  // 2. The earth's heliocentric position and barycentric velocity; the sun's geometric
+  //    direction is the opposite of the earth's heliocentric position. (The sun's own motion
+  //    about the barycentre during the light time is a few kilometres: negligible.)
+  double heliocentric[2][3], barycentric[2][3];
+  eraEpv00(tt1, tt2, heliocentric, barycentric);
+  double toSun[3] = {-heliocentric[0][0], -heliocentric[0][1], -heliocentric[0][2]};
+  double distance = 0, direction[3];
+  eraPn(toSun, &distance, direction);
+  // 3. Annual aberration: the earth's velocity in units of the speed of light.
+  double velocity[3];
+  for (int i = 0; i < 3; ++i) velocity[i] = barycentric[1][i] * ERFA_AULT / ERFA_DAYSEC;
+  const double bm1 = std::sqrt(1.0 - eraPdp(velocity, velocity));
+  double apparent[3];
+  eraAb(direction, velocity, distance, bm1, apparent);
+  // 4. Into the intermediate frame of date (IAU 2000B precession-nutation, good to 1 mas).
+  double toIntermediate[3][3], intermediate[3];
+  eraC2i00b(tt1, tt2, toIntermediate);
+  eraRxp(toIntermediate, apparent, intermediate);
+  const double metres = distance * ERFA_DAU;
+  return {intermediate[0] * metres, intermediate[1] * metres, intermediate[2] * metres};
+}
+
+double apparentSunDeclination(double utcSeconds) {
+  const Vector3 v = apparentSunIntermediate(utcSeconds);
+  return std::atan2(v[2], std::hypot(v[0], v[1])) * ERFA_DR2D;
+}
+
+const Vector3& SunTrack::node(std::int64_t index) {
+  auto found = nodes_.find(index);
+  if (found != nodes_.end()) return found->second;
+  return nodes_
+      .emplace(index, apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds))
+      .first->second;
+}
+
+Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
+  // 1. The geocentric place, a cubic through the four nodes around the instant.
+  const double x = utcSeconds / kSunNodeSpacingSeconds;
+  const auto first = static_cast<std::int64_t>(std::floor(x)) - 1;
+  const double t = x - static_cast<double>(first);  // from 1 to 2 between the middle nodes
+  const double weights[4] = {-(t - 1) * (t - 2) * (t - 3) / 6, t * (t - 2) * (t - 3) / 2,
+                             -t * (t - 1) * (t - 3) / 2, t * (t - 1) * (t - 2) / 6};
+  Vector3 intermediate{};
+  for (int k = 0; k < 4; ++k) {
+    const Vector3& v = node(first + k);
+    for (int i = 0; i < 3; ++i) intermediate[i] += weights[k] * v[i];
+  }
+  // 2. The earth's rotation angle turns it into earth-fixed axes (polar motion, a few tenths
+  //    of an arcsecond, is left out).
+  const JulianDate utc = julianDate(utcSeconds);
+  const double angle = eraEra00(utc.day, utc.fraction);
+  const double c = std::cos(angle), s = std::sin(angle);
+  const Vector3 earthFixed = {c * intermediate[0] + s * intermediate[1],
+                              -s * intermediate[0] + c * intermediate[1], intermediate[2]};
+  // 3. Seen from the site rather than from the earth's centre: up to 8.8 arcseconds.
+  const Vector3& site = site_.position();
+  Vector3 fromSite = {earthFixed[0] - site[0], earthFixed[1] - site[1], earthFixed[2] - site[2]};
+  const double length =
+      std::sqrt(fromSite[0] * fromSite[0] + fromSite[1] * fromSite[1] + fromSite[2] * fromSite[2]);
+  for (double& component : fromSite) component /= length;
+  return fromSite;
+}
+
+const std::vector<SkyDirection>& SunTrack::samples(double start, double step, int count) {
+  if (start != samplesStart_ || step != samplesStep_ ||
+      samples_.size() != static_cast<std::size_t>(count)) {
+    samplesStart_ = start;
+    samplesStep_ = step;
+    samples_.clear();
+    for (int i = 0; i < count; ++i) samples_.push_back(direction(start + i * step));
+  }
+  return samples_;
+}
+
+Vector3 SunTrack::localDirection(double utcSeconds) {
+  return site_.toLocal(earthFixedDirection(utcSeconds));
+}
+
+}  // namespace kivron

@@ -1,0 +1,56 @@
+// The sun's centre as seen from a site: its apparent geocentric place from ERFA (the IAU's
+// standard routines: the earth's orbit, aberration, precession-nutation, the earth's rotation),
+// then the site's parallax on the WGS 84 ellipsoid. No refraction: the geometric direction.
+// Times are seconds of UTC since 1970-01-01 (the POSIX count); UT1 is taken as UTC, which is
+// within 0.9 s of it.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/sky_direction.h"
+
+namespace kivron {
+
+/// Spacing of the instants at which the sun's apparent place is computed in full; between
+/// them it is interpolated by a cubic through four of them. Over four days the interpolation
+/// is good to a ten-thousandth of a degree, and the two outage windows of a year need about
+/// 40 full computations (each about 0.05 ms).
+inline constexpr double kSunNodeSpacingSeconds = 4 * 86400.0;
+
+/// Seconds of one day.
+inline constexpr double kSecondsPerDay = 86400.0;
+
+/// The sun's apparent geocentric direction at `utcSeconds`, in the celestial intermediate
+/// frame (the true equator of date, right ascension from its intermediate origin), with the
+/// distance in metres. Computed in full, without interpolation.
+Vector3 apparentSunIntermediate(double utcSeconds);
+
+/// The sun's apparent declination at `utcSeconds`, degrees.
+double apparentSunDeclination(double utcSeconds);
+
+class SunTrack {
+ public:
+  explicit SunTrack(const SiteFrame& site) : site_(site) {}
+
+  /// The unit vector from the site to the sun's centre, in the site's east, north, up axes.
+  Vector3 localDirection(double utcSeconds);
+  /// The same as azimuth and elevation.
+  SkyDirection direction(double utcSeconds) { return toSkyDirection(localDirection(utcSeconds)); }
+  /// The unit vector to the sun in earth-fixed axes, from the site.
+  Vector3 earthFixedDirection(double utcSeconds);
+  /// The directions at `count` instants `step` seconds apart from `start`; kept until the
+  /// next call with other arguments, since every satellite of a site reads the same day.
+  const std::vector<SkyDirection>& samples(double start, double step, int count);
+
+ private:
+  const Vector3& node(std::int64_t index);
+
+  const SiteFrame& site_;
+  std::unordered_map<std::int64_t, Vector3> nodes_;  // index * spacing: seconds since 1970
+  double samplesStart_ = 0, samplesStep_ = 0;
+  std::vector<SkyDirection> samples_;
+};
+
+}  // namespace kivron

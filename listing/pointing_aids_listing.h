@@ -1,0 +1,52 @@
+// The pointing aids as the user reads them: the text form after the alignment listing (a
+// heading with the date and the magnetic declination, then one row per listed satellite,
+// within 80 columns), and the field texts of each satellite for the CSV and JSON forms. The
+// values come from geometry/pointing_aids.h; local times follow the system's time zone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/output_channel.h"
+#include "geometry/pointing_aids.h"
+
+namespace kivron {
+
+/// The text form: an empty line, the heading lines, the column headings and one row per
+/// satellite, each line at most 79 characters so that the printer's 80-character wrap never
+/// adds a line.
+void writePointingAids(OutputChannel& channel, const PointingAids& aids);
+
+/// The heading lines of the text form, without their line ends.
+std::vector<std::string> pointingAidsHeading(const PointingAids& aids);
+
+/// One satellite's row (and, should the sun stand at its azimuth more than once, the
+/// continuation rows with the further times), without line ends.
+std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite);
+
+/// The declination in words, for a heading or a chart: "2.9 DEGREES EAST", or why there is
+/// none.
+std::string declinationInWords(const PointingAids& aids);
+
+/// One named field of the CSV and JSON forms. `text` is empty where there is no value (no
+/// compass bearing, no shadow time); a list holds its items separated by one blank.
+struct AidsField {
+  std::string_view name;
+  std::string text;
+  bool number;  // a number (or empty): unquoted in JSON, null when empty
+};
+
+/// The names of the per-satellite fields, in order; the same for every satellite.
+std::vector<std::string_view> aidsFieldNames();
+
+/// The per-satellite fields: compassBearing, skew, shadowTimesUtc, shadowTimesLocal,
+/// springOutageUtc, springOutageClosest, autumnOutageUtc, autumnOutageClosest. Times are
+/// ISO 8601 ("2026-12-24T18:03:12Z", local with its offset "2026-12-24T12:03:12-06:00").
+std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite);
+
+/// The site-wide fields: date, magneticDeclination (empty without a usable compass) and
+/// compassNote (the words of declinationInWords).
+std::vector<AidsField> siteAidsFields(const PointingAids& aids);
+
+}  // namespace kivron
