@@ -43,7 +43,7 @@ constexpr OptionSpec kOptions[] = {
     {"sites", required_argument, "FILE", "list every site of a CSV file (- for standard input)"},
     {"jobs", required_argument, "N", "with --sites, use N cores (default: all)"},
     {"catalogue", required_argument, "FILE", "your own satellites instead of the built-in ones"},
-    {"aids", no_argument, nullptr, "after the listing: compass bearings, LNB skew, sun times"},
+    {"aids", no_argument, nullptr, "the pointing aids: compass bearing, LNB skew, sun times"},
     {"date", required_argument, "YYYY-MM-DD", "the day of the aids (default: today in UTC)"},
     {"help", no_argument, nullptr, "show this text and exit"},
     {"version", no_argument, nullptr, "show the version and exit"},
@@ -51,7 +51,8 @@ constexpr OptionSpec kOptions[] = {
 
 constexpr std::string_view kUsageLine =
     "Usage: kivron [--catalogue FILE] [--place TEXT --latitude DEG --longitude DEG\n"
-    "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n";
+    "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n"
+    "              [--aids [--date YYYY-MM-DD]]\n";
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 
@@ -272,7 +273,6 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   }
   if (jobsGiven && !sites) return usageError("--jobs needs --sites");
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
-  if (line.aids && (site || sites)) return usageError("--aids goes with the dialogue");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
   }

@@ -9,6 +9,17 @@ namespace {
 
 constexpr std::string_view kSentinelLabel = "NOMORE";
 
+// The listed satellites as the pointing aids take them: label, longitude and true azimuth.
+std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>& listed) {
+  std::vector<AidedSatellite> aided;
+  aided.reserve(listed.size());
+  for (const ListedSatellite& satellite : listed) {
+    aided.push_back(
+        {satellite.entry.label, satellite.entry.longitude, satellite.evaluation.angles.azimuth});
+  }
+  return aided;
+}
+
 }  // namespace
 
 CatalogueEntries builtInCatalogueEntries() {
@@ -44,9 +55,15 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       }
       passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
     }
-    // From the latitude as entered: the arc's own evaluations substitute for a zero one.
-    if (request.arc)
+    // From the latitude as entered: the arc's own evaluations substitute for a zero one, and
+    // the aids take it as the dialogue gives them.
+    if (request.arc) {
       result.arc = geostationaryArc(site.latitude, site.longitude, site.latitudeText);
+    }
+    if (request.aidsDate) {
+      result.aids = computePointingAids(*request.aidsDate, site.latitude, site.longitude,
+                                        aidedSatellitesOf(result.satellites));
+    }
   } catch (const FatalError& error) {
     result.failure = error;
   }

@@ -293,7 +293,9 @@ TEST(ListingAsChart, LabelsAreTheListingsRows) {
       const CatalogueEntries entries = own ? ownCatalogue : builtInCatalogueEntries();
       const SiteResult listed = passOverCatalogue(location, entries);
       EXPECT_TRUE(listed.arc.empty());  // only when asked for
-      const SiteResult charted = passOverCatalogue(location, entries, {.arc = svg->drawsArc});
+      PassRequest request;
+      request.arc = svg->drawsArc;
+      const SiteResult charted = passOverCatalogue(location, entries, request);
       EXPECT_EQ(charted.arc.empty(), charted.satellites.empty());
 
       std::string out;

@@ -5,7 +5,9 @@
 namespace kivron {
 
 SkyChartInput skyChartOf(const SiteLocation& site) {
-  const SiteResult result = passOverCatalogue(site, builtInCatalogueEntries(), {.arc = true});
+  PassRequest request;
+  request.arc = true;
+  const SiteResult result = passOverCatalogue(site, builtInCatalogueEntries(), request);
   if (result.failure) throw *result.failure;
   return skyChartInput(result);
 }

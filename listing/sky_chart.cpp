@@ -9,6 +9,7 @@
 
 #include "console/code_page.h"
 #include "listing/number_rendering.h"
+#include "listing/pointing_aids_listing.h"
 
 namespace kivron {
 namespace {
@@ -697,20 +698,29 @@ SkyChartInput skyChartInput(const SiteResult& site) {
   chart.latitude = site.latitude;
   chart.longitude = site.longitude;
   chart.arc = site.arc;
-  for (const ListedSatellite& listed : site.satellites) {
+  if (site.aids) {
+    chart.dateText = aidsDateText(site.aids->date);
+    if (site.aids->compass.verdict == CompassVerdict::Usable) {
+      chart.magneticDeclination = static_cast<float>(site.aids->compass.declination);
+    }
+  }
+  for (std::size_t row = 0; row < site.satellites.size(); ++row) {
+    const ListedSatellite& listed = site.satellites[row];
     const LookAngles& angles = listed.evaluation.angles;
+    std::optional<float> compassBearing;
+    if (site.aids && row < site.aids->satellites.size() &&
+        site.aids->satellites[row].compassBearing) {
+      compassBearing = static_cast<float>(*site.aids->satellites[row].compassBearing);
+    }
     if (listed.passCounter == 1.0f) {
       chart.antennaDeclination = listed.evaluation.declination;
-      chart.alignmentPoint =
-          SkyChartAlignmentPoint{listed.entry.label, listed.entry.longitude, angles.azimuth, {}};
+      chart.alignmentPoint = SkyChartAlignmentPoint{listed.entry.label, listed.entry.longitude,
+                                                    angles.azimuth, compassBearing};
       continue;
     }
     chart.satellites.push_back(SkyChartSatellite{static_cast<int>(listed.passCounter),
-                                                 listed.entry.label,
-                                                 listed.entry.longitude,
-                                                 angles.azimuth,
-                                                 angles.elevation,
-                                                 {}});
+                                                 listed.entry.label, listed.entry.longitude,
+                                                 angles.azimuth, angles.elevation, compassBearing});
   }
   return chart;
 }

@@ -51,7 +51,9 @@ struct SkyChartInput {
 
 /// The chart's input for the result of a site's pass, as the listing writes its rows: entry 1
 /// (pass counter 1) is the alignment point and gives the antenna declination, every other
-/// listed entry is a satellite. The arc is the result's; the aids are left unset.
+/// listed entry is a satellite. The arc is the result's; with the result's aids, the chart
+/// carries their date, the magnetic declination and the compass bearings where a compass
+/// may be used.
 SkyChartInput skyChartInput(const SiteResult& site);
 
 /// The chart of `input` as the UTF-8 bytes of a standalone SVG 1.1 document: a landscape
