@@ -61,5 +61,30 @@ void BM_EvaluateEntriesAlreadyRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateEntriesAlreadyRead);
 
+// The pass as the driver makes it now: the site prepared once, then every entry against it.
+// BM_EvaluateEntriesAlreadyRead prepares the site again for every entry.
+void BM_EvaluatePreparedSite(benchmark::State& state) {
+  std::vector<CatalogueEntry> entries;
+  CatalogueReader reader;
+  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
+  entries.front().longitude = kSiteLongitude;
+  for (auto _ : state) {
+    const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
+    for (const CatalogueEntry& entry : entries) {
+      benchmark::DoNotOptimize(evaluateEntry(site, entry));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCatalogueEntryCount);
+}
+BENCHMARK(BM_EvaluatePreparedSite);
+
+// Many sites per second: only the preparation, for a latitude typed with decimals.
+void BM_PrepareSite(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText));
+  }
+}
+BENCHMARK(BM_PrepareSite);
+
 }  // namespace
 }  // namespace kivron

@@ -25,6 +25,16 @@ void BM_RenderFree(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFree);
 
+void BM_RenderFreeExact(benchmark::State& state) {
+  int i = 0;
+  for (auto _ : state) {
+    NumberText text = renderFreeExact(kRowValues[i]);
+    benchmark::DoNotOptimize(text);
+    if (++i == kRowValueCount) i = 0;
+  }
+}
+BENCHMARK(BM_RenderFreeExact);
+
 // Floats with the longest exact expansions (tiny magnitudes, about 110 digits) are the
 // slowest to read; no listing value comes near them, but the bound is worth knowing.
 void BM_RenderFreeTiny(benchmark::State& state) {
@@ -49,6 +59,22 @@ void BM_RenderMasked(benchmark::State& state, std::string_view mask) {
 BENCHMARK_CAPTURE(BM_RenderMasked, elevation, std::string_view("##.#"));
 BENCHMARK_CAPTURE(BM_RenderMasked, azimuth, std::string_view("###.#"));
 BENCHMARK_CAPTURE(BM_RenderMasked, range, std::string_view("#####,"));
+
+// The listing parses its masks once; the fast path against the exact one, per field.
+void BM_RenderParsedField(benchmark::State& state, std::string_view mask, bool exact) {
+  const MaskField field = parseMask(mask);
+  int i = 0;
+  for (auto _ : state) {
+    NumberText text =
+        exact ? renderMaskedExact(field, kRowValues[i]) : renderMasked(field, kRowValues[i]);
+    benchmark::DoNotOptimize(text);
+    if (++i == kRowValueCount) i = 0;
+  }
+}
+BENCHMARK_CAPTURE(BM_RenderParsedField, elevation, std::string_view("##.#"), false);
+BENCHMARK_CAPTURE(BM_RenderParsedField, elevation_exact, std::string_view("##.#"), true);
+BENCHMARK_CAPTURE(BM_RenderParsedField, range, std::string_view("#####,"), false);
+BENCHMARK_CAPTURE(BM_RenderParsedField, range_exact, std::string_view("#####,"), true);
 
 void BM_TextToNumber(benchmark::State& state, std::string_view text) {
   for (auto _ : state) {

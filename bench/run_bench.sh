@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Measures one whole batch run of kivron against /bin/true: the answers S, PARIS, TEXAS, 33.7
-# and 95.5 come from a file, the listing goes to /dev/null. Three figures for each program:
+# Measures one whole batch run of kivron against a program that does nothing (a C main that
+# returns 0, linked statically like kivron, so that both pay the same start-up; /bin/true
+# when no static C library is installed): the answers S, PARIS, TEXAS, 33.7 and 95.5 come
+# from a file, the listing goes to /dev/null. Three figures for each program:
 #   instructions  valgrind --tool=callgrind, every instruction of the process from its first
 #                 (the dynamic linker, if any, and everything before main) to exit
 #   wall time     hyperfine, mean, standard deviation and median over many runs after a
-#                 warm-up, the two programs taking turns
+#                 warm-up, the two programs taking turns in blocks; the ratio of each
+#                 kivron block to the do-nothing block beside it is one paired ratio
 #   max RSS       peak resident memory, from GNU time (or getrusage in a tiny helper)
-# and whether the goals hold: at most 500,000 instructions, within 1.5 times the wall time of
-# /bin/true, under 4 MiB resident.
+# and whether the goals hold: at most 250,000 instructions, within 1.10 times the wall time
+# of the do-nothing program (the mean of the paired ratios), under 4 MiB resident.
 #
 # Usage: bench/run_bench.sh
 # Environment:
@@ -43,6 +46,15 @@ fi
 if [ ! -x "$kivron" ]; then
   echo "run_bench: no program at $kivron" >&2
   exit 1
+fi
+
+# The do-nothing program to measure against.
+reference=/bin/true
+printf 'int main(void) { return 0; }\n' >"$work/do_nothing.c"
+if cc -O2 -static -o "$work/do_nothing" "$work/do_nothing.c" 2>/dev/null; then
+  reference=$work/do_nothing
+else
+  echo "run_bench: no static C library, measuring against /bin/true" >&2
 fi
 
 input=$work/answers.txt
@@ -84,10 +96,10 @@ instructions() {
 # hyperfine 1.16 and later feed standard input from a file themselves (--input), so no shell
 # runs at all. Older ones (Debian 12 has 1.15) run each command through sh -c with the
 # redirections and subtract the time of starting that shell, which they measure first.
-# The two programs take turns in five blocks each (kivron, /bin/true, kivron, ...): hyperfine
+# The two programs take turns in ten blocks each (kivron, do-nothing, kivron, ...): hyperfine
 # runs one command's runs back to back, and a machine whose load drifts would otherwise
 # favour whichever program came second.
-blocks=5
+blocks=10
 hyperfine_csv=$work/hyperfine.csv
 wall_times() {
   if ! command -v hyperfine >/dev/null; then
@@ -96,19 +108,19 @@ wall_times() {
   local per_block=$(((runs + blocks - 1) / blocks))
   local commands=() i
   if hyperfine --help 2>/dev/null | grep -q -- '--input'; then
-    for ((i = 0; i < blocks; ++i)); do commands+=("$kivron" /bin/true); done
+    for ((i = 0; i < blocks; ++i)); do commands+=("$kivron" "$reference"); done
     hyperfine --style none --warmup 10 --runs "$per_block" -N --input "$input" \
       --export-csv "$hyperfine_csv" "${commands[@]}" >/dev/null 2>&1
   else
     for ((i = 0; i < blocks; ++i)); do
-      commands+=("'$kivron' < '$input' > /dev/null" "/bin/true < '$input' > /dev/null")
+      commands+=("'$kivron' < '$input' > /dev/null" "'$reference' < '$input' > /dev/null")
     done
     hyperfine --style none --warmup 10 --runs "$per_block" --export-csv "$hyperfine_csv" \
       "${commands[@]}" >/dev/null 2>&1
   fi
 }
 
-# Mean, standard deviation and median in milliseconds of program $1 (1 kivron, 2 /bin/true)
+# Mean, standard deviation and median in milliseconds of program $1 (1 kivron, 2 do-nothing)
 # over its blocks. The blocks have equal runs, so the mean is the mean of their means and the
 # variance comes from each block's variance and mean; the median is the median of the blocks'
 # medians (the CSV has no single times). The columns are command,mean,stddev,median,user,
@@ -127,6 +139,24 @@ wall_of() {
       }
     median = n % 2 ? medians[(n + 1) / 2] : (medians[n / 2] + medians[n / 2 + 1]) / 2
     printf "%.3f %.3f %.3f\n", mean * 1000, sqrt(variance) * 1000, median * 1000
+  }' "$hyperfine_csv"
+}
+
+# The paired ratios: each kivron block's mean over the mean of the do-nothing block run right
+# after it. Prints their mean, their median, the lowest and the highest. A block timed as
+# zero (hyperfine on an overloaded machine) gives no ratio.
+paired_ratios() {
+  awk -F, 'NR > 1 {
+    m = $(NF - 6)
+    if ((NR - 2) % 2 == 0) k = m; else if (m > 0 && k > 0) { n++; r[n] = k / m }
+  }
+  END {
+    if (n == 0) { print "n/a n/a n/a n/a"; exit }
+    for (i = 1; i <= n; ++i) sum += r[i]
+    for (i = 2; i <= n; ++i)
+      for (j = i; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    median = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f %.3f\n", sum / n, median, r[1], r[n]
   }' "$hyperfine_csv"
 }
 
@@ -167,41 +197,45 @@ EOF
 
 # --- the table -------------------------------------------------------------------------------
 kivron_ir=$(instructions "$kivron")
-true_ir=$(instructions /bin/true)
+ref_ir=$(instructions "$reference")
 kivron_rss=$(max_rss "$kivron")
-true_rss=$(max_rss /bin/true)
+ref_rss=$(max_rss "$reference")
 if wall_times && [ -s "$hyperfine_csv" ]; then
   read -r kivron_mean kivron_sd kivron_median <<<"$(wall_of 1)"
-  read -r true_mean true_sd true_median <<<"$(wall_of 2)"
+  read -r ref_mean ref_sd ref_median <<<"$(wall_of 2)"
+  read -r ratio_mean ratio_median ratio_low ratio_high <<<"$(paired_ratios)"
 else
-  kivron_mean=n/a kivron_sd=n/a kivron_median=n/a true_mean=n/a true_sd=n/a true_median=n/a
+  kivron_mean=n/a kivron_sd=n/a kivron_median=n/a ref_mean=n/a ref_sd=n/a ref_median=n/a
+  ratio_mean=n/a
 fi
 
 echo
 echo "batch run: S / PARIS, TEXAS / 33.7 / 95.5 from a file, listing to /dev/null"
-linking=$(file -b "$kivron" 2>/dev/null |
-  grep -o -E '(statically|dynamically) linked|static-pie linked')
-echo "program: $kivron${linking:+ ($linking)}"
+linking() {
+  file -b "$1" 2>/dev/null | grep -o -E '(statically|dynamically) linked|static-pie linked'
+}
+echo "program:    $kivron ($(linking "$kivron"))"
+echo "do-nothing: $reference ($(linking "$reference"))"
 printf '%-10s %13s %22s %12s %12s\n' "" "instructions" "wall mean ± sd (ms)" "median (ms)" \
   "max RSS"
 printf '%-10s %13s %22s %12s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
   "$kivron_median" "$kivron_rss KiB"
-printf '%-10s %13s %22s %12s %12s\n' /bin/true "$true_ir" "$true_mean ± $true_sd" \
-  "$true_median" "$true_rss KiB"
+printf '%-10s %13s %22s %12s %12s\n' do-nothing "$ref_ir" "$ref_mean ± $ref_sd" \
+  "$ref_median" "$ref_rss KiB"
 echo
 
 verdict() { if [ "$1" = 1 ]; then echo met; else echo "NOT met"; fi; }
 is_number() { [[ $1 =~ ^[0-9]+([.][0-9]+)?$ ]]; }
 if is_number "$kivron_ir"; then
-  echo "instructions <= 500,000:          $(verdict "$((kivron_ir <= 500000))")"
+  echo "instructions <= 250,000:          $(verdict "$((kivron_ir <= 250000))")"
 fi
-if is_number "$kivron_mean" && is_number "$true_mean"; then
-  # The verdict goes by the means; the medians say how much of it is noise from a busy machine.
-  ratio=$(awk -v k="$kivron_mean" -v t="$true_mean" 'BEGIN { printf "%.2f", k / t }')
-  median_ratio=$(awk -v k="$kivron_median" -v t="$true_median" 'BEGIN { printf "%.2f", k / t }')
-  within=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) }')
-  echo "wall time <= 1.5 x /bin/true:     $(verdict "$within")" \
-    "($ratio x by the means, $median_ratio x by the medians)"
+if is_number "$ratio_mean"; then
+  # The verdict goes by the mean of the paired ratios; their spread says how much of it is
+  # noise from a busy machine.
+  within=$(awk -v r="$ratio_mean" 'BEGIN { print (r <= 1.10) }')
+  echo "wall time <= 1.10 x do-nothing:   $(verdict "$within")" \
+    "(paired ratios over $blocks blocks: mean $ratio_mean, median $ratio_median," \
+    "from $ratio_low to $ratio_high)"
 fi
 if is_number "$kivron_rss"; then
   echo "max RSS < 4 MiB:                  $(verdict "$((kivron_rss < 4096))")"

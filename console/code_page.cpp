@@ -79,6 +79,28 @@ int appendUtf8(char32_t c, char* out) {
   return 4;
 }
 
+void appendUtf8Text(std::string& out, std::string_view codes) {
+  // The runs of ASCII between two PC characters are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(codes[i]);
+    if (code < 0x80) continue;
+    out.append(codes.data() + run, i - run);
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(appendUtf8(kHighGlyphs[code - 128], bytes)));
+    run = i + 1;
+  }
+  out.append(codes.data() + run, codes.size() - run);
+}
+
+CodesetTable asciiCodeset() {
+  return buildCodesetTable([](int code, char* bytes) {
+    if (code >= 128) return -1;
+    bytes[0] = static_cast<char>(code);
+    return 1;
+  });
+}
+
 Utf8Decoder::Step Utf8Decoder::begin(std::uint8_t lead) {
   lowest_ = 0x80;
   highest_ = 0xBF;

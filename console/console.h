@@ -39,6 +39,10 @@ class Console {
   virtual void pauseBeforeKeyWait() = 0;
   /// Waits for one key (a whole escape sequence is one key), in raw mode.
   virtual void waitAnyKey() = 0;
+  /// Sends on whatever redirected output is still held back, so that nothing written so far
+  /// is lost when the process ends while it waits (for a spooler, say). A write error ends
+  /// the process as any failed write to standard output does.
+  virtual void flushOutput() {}
   /// Gives the terminal back as it was found: settings, a visible cursor of its default
   /// shape, the full scroll region, default attributes; the cursor stays where the last
   /// output left it. Safe to call more than once.

@@ -1,76 +1,52 @@
 #include "console/device_file_sink.h"
 
-#include <fcntl.h>
-#include <linux/lp.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <thread>
 
 #include "console/settings.h"
 
 namespace kivron {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int millisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
+using Clock = PrinterSystem::Clock;
 
 [[noreturn]] void unavailable() {
   raiseFatalError(ErrorNumber::DeviceUnavailable, FailingPoint::PrinterWrite);
 }
 
+std::chrono::milliseconds timeUntil(Clock::time_point deadline, Clock::time_point now) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 }  // namespace
 
 DeviceFileSink::DeviceFileSink(const std::string& path, bool named,
-                               std::chrono::milliseconds readyWait)
-    : readyWait_(readyWait) {
-  // Non-blocking, so that a FIFO that nobody reads fails at once (ENXIO) instead of waiting
-  // for a reader, and a printer that is not ready refuses a byte instead of holding it.
-  // O_NOCTTY: a terminal named as the printer never becomes the controlling terminal.
-  // O_CREAT only for a path the user named: the default device is never made a file.
-  int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_APPEND | O_NOCTTY;
-  if (named) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+                               std::chrono::milliseconds readyWait, PrinterSystem& system)
+    : system_(system), readyWait_(readyWait) {
+  const int fd = system_.openForAppending(path, named);
   if (fd < 0) unavailable();
 
   // A directory's open fails already (EISDIR); a block device, a socket or a failed fstat
   // or fcntl end here.
-  struct stat status;
-  std::optional<Kind> kind;  // none: not accepted
-  if (fstat(fd, &status) == 0) {
-    if (S_ISCHR(status.st_mode)) kind = Kind::CharacterDevice;
-    if (S_ISFIFO(status.st_mode)) kind = Kind::Fifo;
-    if (S_ISREG(status.st_mode)) kind = Kind::RegularFile;  // appended to, never truncated
-  }
+  Kind kind = system_.kindOf(fd);
   if (kind == Kind::Fifo || kind == Kind::RegularFile) {
     // Once open, a FIFO may take as long as its reader needs.
-    const int current = fcntl(fd, F_GETFL);
-    if (current < 0 || fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) kind.reset();
+    if (!system_.makeBlocking(fd)) kind = Kind::Other;
   }
-  if (!kind) {
-    ::close(fd);
+  if (kind == Kind::Other) {
+    system_.close(fd);
     unavailable();
   }
   if (kind == Kind::CharacterDevice) {
-    // Ask the printer driver to report paper out, off-line or an error at once instead of
-    // waiting for the condition to clear. Request numbers of type 6 belong to the printer
-    // drivers; any other device refuses the request (ENOTTY), which is fine.
-    ioctl(fd, LPABORT, 1);
+    // Paper out, off-line or an error reported at once, not waited out.
+    system_.askToReportConditions(fd);
+    // A serial printer gets the bytes as a file does: a terminal's output processing would
+    // turn each CR LF into CR CR LF.
+    terminalSettings_ = system_.takeRawOutput(fd);
   }
   fd_ = fd;
-  kind_ = *kind;
+  kind_ = kind;
 }
 
 void DeviceFileSink::sendByte(char byte) {
@@ -79,39 +55,44 @@ void DeviceFileSink::sendByte(char byte) {
   for (;;) {
     // Exactly one byte per write(2): a failure belongs to the byte that meets it, and
     // nothing after it has been handed to the device.
-    const ssize_t written = ::write(fd_, &byte, 1);
+    const int written = system_.writeByte(fd_, byte);
     if (written == 1) return;
-    const int error = written == 0 ? EAGAIN : errno;  // 0: the device took nothing
+    const int error = written == 0 ? EAGAIN : -written;  // 0: the device took nothing
     if (error == EINTR) continue;
     const bool notReady = error == EAGAIN || error == EWOULDBLOCK;
     if (!notReady || kind_ != Kind::CharacterDevice) {
       raiseFatalError(writeErrorFor(error), FailingPoint::PrinterWrite);
     }
-    if (!deadline) deadline = Clock::now() + readyWait_;
-    if (Clock::now() >= *deadline) {
+    Clock::time_point now = system_.now();
+    if (!deadline) deadline = now + readyWait_;
+    if (now >= *deadline) {
       raiseFatalError(ErrorNumber::DeviceTimeout, FailingPoint::PrinterWrite);
     }
     if (pollSaidReady) {
-      std::this_thread::sleep_for(
-          std::min<Clock::duration>(settings::kPrinterRetryPause, *deadline - Clock::now()));
+      // A driver without a poll method says "ready" at once: pause before the next try.
+      system_.pause(std::min(settings::kPrinterRetryPause, timeUntil(*deadline, now)));
+      now = system_.now();
     }
-    pollfd waiting{fd_, POLLOUT, 0};
-    // EINTR or an error: the next write tells what is the matter.
-    pollSaidReady = poll(&waiting, 1, millisecondsUntil(*deadline)) > 0;
+    pollSaidReady = system_.waitWritable(fd_, timeUntil(*deadline, now));
   }
 }
 
 ErrorNumber DeviceFileSink::writeErrorFor(int errnoValue) const {
   if (kind_ == Kind::CharacterDevice && errnoValue == EIO) {
-    int portStatus = 0;
-    if (ioctl(fd_, LPGETSTATUS, &portStatus) == 0) return printerErrorForStatus(portStatus);
+    if (const std::optional<int> status = system_.portStatus(fd_)) {
+      return printerErrorForStatus(*status);
+    }
   }
   return printerErrorFor(errnoValue);
 }
 
 PrinterEnd DeviceFileSink::close() noexcept {
-  // A close(2) result says nothing new: every byte was checked as it was written.
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    if (terminalSettings_) system_.giveBackSettings(fd_, *terminalSettings_);
+    // A close(2) result says nothing new: every byte was checked as it was written.
+    system_.close(fd_);
+  }
+  terminalSettings_.reset();
   fd_ = -1;
   return PrinterEnd::Succeeded;
 }

@@ -260,6 +260,47 @@ int modifiersOf(int parameter) {
 
 }  // namespace
 
+std::optional<Key> RedirectedInputDecoder::feed(std::uint8_t byte) {
+  const bool afterCarriageReturn = lastWasCarriageReturn_;
+  lastWasCarriageReturn_ = byte == '\r';
+  if (byte != '\n') {
+    lineStarted_ = true;
+    std::optional<Key> key = character(byte);
+    if (key && key->kind == KeyKind::Enter) lineStarted_ = false;
+    return key;
+  }
+  // A line feed inside a character cuts it off; the line end stands.
+  inCharacter_ = false;
+  lineStarted_ = false;
+  if (afterCarriageReturn) return std::nullopt;
+  return Key{KeyKind::Enter, 0};
+}
+
+bool RedirectedInputDecoder::utf8() {
+  if (utf8_ == Answer::NotAsked) {
+    utf8_ = utf8Locale_ && utf8Locale_() ? Answer::Utf8 : Answer::Other;
+  }
+  return utf8_ == Answer::Utf8;
+}
+
+std::optional<Key> RedirectedInputDecoder::character(std::uint8_t byte) {
+  if (inCharacter_) {
+    const Utf8Decoder::Step step = utf8Character_.next(byte);
+    if (step == Utf8Decoder::Step::Pending) return std::nullopt;
+    inCharacter_ = false;
+    if (step == Utf8Decoder::Step::Complete) {
+      const int code = codeForUnicode(utf8Character_.codePoint());
+      if (code < 0) return keyOf(KeyKind::Beep);  // as when typed: a beep, nothing placed
+      return keyForCode(static_cast<std::uint8_t>(code));
+    }
+    // Malformed: what came so far is dropped, and the byte begins afresh.
+  }
+  if (byte < 0x80 || !utf8()) return keyForCode(byte);
+  if (utf8Character_.begin(byte) == Utf8Decoder::Step::Invalid) return keyOf(KeyKind::Ignored);
+  inCharacter_ = true;
+  return std::nullopt;
+}
+
 std::optional<Key> KeyDecoder::elapsed(std::chrono::milliseconds quiet) {
   if (!pending() || quiet < settings::kLoneEscapeWait) return std::nullopt;
   return expire();
@@ -295,7 +336,13 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
   if (settings_.eraseCharacter != 0 && byte == settings_.eraseCharacter) {
     return keyOf(KeyKind::Backspace);
   }
-  if (byte < 0x80 || !settings_.utf8) return keyForCode(byte);  // 127 unless it is VERASE
+  if (byte < 0x80) return keyForCode(byte);  // 127 unless it is VERASE
+  if (!settings_.utf8) {
+    if (!settings_.codeset) return keyForCode(byte);
+    // A byte the PC set has no character for gives a beep and is not placed.
+    const int code = settings_.codeset->codeFor(byte);
+    return code < 0 ? keyOf(KeyKind::Beep) : keyForCode(static_cast<std::uint8_t>(code));
+  }
   // The lead byte of a UTF-8 character.
   if (utf8_.begin(byte) == Utf8Decoder::Step::Invalid) {
     return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte

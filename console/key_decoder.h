@@ -1,9 +1,10 @@
 // Bytes into keys. RedirectedInputDecoder reads each byte as its PC character code
-// (keyForCode, key.h); KeyDecoder turns the bytes a terminal sends (escape sequences of xterm,
-// VT220, rxvt and the Linux console, UTF-8, the erase character) into the same keys, and
-// says how long to wait after a lone ESC. Both are pure: fed bytes and the time that passed,
-// no clock and no file descriptor. The loop that reads the bytes is key_reader.h; what a key
-// does belongs to the line editor (line_editor.h).
+// (keyForCode, key.h), or UTF-8 under a UTF-8 locale; KeyDecoder turns the bytes a terminal
+// sends (escape sequences of xterm, VT220, rxvt and the Linux console, UTF-8, the erase
+// character) into the same keys, and says how long to wait after a lone ESC. Both are pure:
+// fed bytes and the time that passed, no clock and no file descriptor; the locale comes as a
+// setting, or as a question asked once. The loop that reads the bytes is key_reader.h; what a
+// key does belongs to the line editor (line_editor.h).
 #pragma once
 
 #include <chrono>
@@ -19,39 +20,48 @@ namespace kivron {
 /// Redirected input: each byte is one key, as keyForCode gives it, except for Unix text: a
 /// line feed also finishes the line, and a line feed right after a carriage return is
 /// skipped, so that files with LF and with CR LF line ends both answer one question a line.
-/// A last line without its line end is finished when the input ends.
+/// A last line without its line end is finished when the input ends. Under a UTF-8 locale the
+/// bytes of 128 and more are UTF-8, read as typed keys are: a character is its PC code, one
+/// the PC set lacks a beep, a malformed one ignored.
 class RedirectedInputDecoder {
  public:
-  /// The key of the next byte; nothing for a line feed that follows a carriage return.
-  std::optional<Key> feed(std::uint8_t byte) {
-    const bool afterCarriageReturn = lastWasCarriageReturn_;
-    lastWasCarriageReturn_ = byte == '\r';
-    if (byte != '\n') {
-      const Key key = keyForCode(byte);
-      lineStarted_ = key.kind != KeyKind::Enter;
-      return key;
-    }
-    lineStarted_ = false;
-    if (afterCarriageReturn) return std::nullopt;
-    return Key{KeyKind::Enter, 0};
-  }
+  /// `utf8Locale` is asked when the first byte of 128 or more comes, and never again: a file
+  /// in ASCII never needs the locale, which costs more to read than the rest of a batch run's
+  /// start. Without it (the default), every byte is its PC code.
+  explicit RedirectedInputDecoder(bool (*utf8Locale)() = nullptr) : utf8Locale_(utf8Locale) {}
+
+  /// The key of the next byte; nothing for a line feed that follows a carriage return, or
+  /// while a UTF-8 character goes on.
+  std::optional<Key> feed(std::uint8_t byte);
   /// A byte never waits for another: no wait, nothing to expire.
   std::optional<std::chrono::milliseconds> patience() const { return std::nullopt; }
   std::optional<Key> elapsed(std::chrono::milliseconds) { return std::nullopt; }
-  std::optional<Key> expire() { return std::nullopt; }
+  std::optional<Key> expire() {
+    inCharacter_ = false;
+    return std::nullopt;
+  }
 
   /// The input has ended: Enter when a byte has come since the last line end, so that a
   /// file whose last line lacks its line end still gives that answer; nothing otherwise, and
-  /// the line being read meets the end of the input.
+  /// the line being read meets the end of the input. A character cut off by the end is dropped.
   std::optional<Key> end() {
+    inCharacter_ = false;
     if (!lineStarted_) return std::nullopt;
     lineStarted_ = false;
     return Key{KeyKind::Enter, 0};
   }
 
  private:
+  std::optional<Key> character(std::uint8_t byte);
+  bool utf8();
+
+  enum class Answer : std::uint8_t { NotAsked, Utf8, Other };
+  bool (*utf8Locale_)();
+  Answer utf8_ = Answer::NotAsked;
   bool lastWasCarriageReturn_ = false;
   bool lineStarted_ = false;  // a byte other than a line end since the last line end
+  bool inCharacter_ = false;  // a UTF-8 character has begun
+  Utf8Decoder utf8Character_;
 };
 
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which
@@ -65,6 +75,9 @@ class KeyDecoder {
   struct Settings {
     bool utf8 = true;                   // bytes 128 and above are UTF-8, not PC codes
     std::uint8_t eraseCharacter = 127;  // the terminal's VERASE; 0 when it has none
+    // Without UTF-8: the locale's codeset, through which a byte of 128 and above is its PC
+    // code or a beep; with none, each such byte is its PC code. Outlives the decoder.
+    const CodesetTable* codeset = nullptr;
   };
 
   explicit KeyDecoder(Settings settings) : settings_(settings) {}

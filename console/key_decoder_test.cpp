@@ -491,3 +491,119 @@ TEST(KeyDecoder, RedirectedInputEndFinishesAnUnfinishedLine) {
 
 }  // namespace
 }  // namespace kivron
+
+namespace kivron {
+namespace {
+
+bool utf8Locale() {
+  return true;
+}
+bool otherLocale() {
+  return false;
+}
+
+// Every key of the bytes, named as describe() names them, and "end: " with what the end of
+// the input gives after them.
+std::string decodeRedirected(std::string_view bytes, bool (*locale)()) {
+  RedirectedInputDecoder decoder(locale);
+  std::vector<Key> keys;
+  for (char byte : bytes) {
+    if (auto key = decoder.feed(static_cast<std::uint8_t>(byte))) keys.push_back(*key);
+  }
+  std::string text = describe(keys) + "end: ";
+  if (auto key = decoder.end()) text += describe(*key);
+  return text;
+}
+
+// Under a UTF-8 locale an answer file gives the keys that typing the same characters gives:
+// É is the PC code 0x90, not the two bytes of its UTF-8 form.
+TEST(KeyDecoder, RedirectedUtf8IsReadAsTypedKeysAre) {
+  const std::string e = describe(character(0x90)) + " ";  // É
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string expected;
+  } cases[] = {
+      {"a character of the PC set", "\xc3\x89\n", e + "Enter end: "},
+      {"a box-drawing character", "\xe2\x94\x80\n", "Character(196) Enter end: "},
+      {"a character the PC set lacks beeps", "\xe2\x82\xac\n", "Beep Enter end: "},
+      {"a character past the PC set's plane", "\xf0\x9f\x98\x80", "Beep end: Enter"},
+      {"a stray continuation byte is ignored", "\x89", "Ignored end: Enter"},
+      {"a byte no character begins with", "\xff", "Ignored end: Enter"},
+      {"a cut character drops, the ASCII byte stands",
+       "\xc3"
+       "A",
+       "Character(65) end: Enter"},
+      {"a line feed cuts a character and ends the line", "\xe2\x94\n", "Enter end: "},
+      {"a carriage return cuts it and ends the line", "\xc3\r\n", "Enter end: "},
+      {"the input ends inside a character", "A\xc3", "Character(65) end: Enter"},
+      {"the only byte of a last line, cut off", "\xc3", "end: Enter"},
+      {"a PC control glyph is its code, as typed", "\xe2\x98\xba", "Character(1) end: Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeRedirected(c.bytes, utf8Locale), c.expected);
+  }
+}
+
+// Under any other locale, and with no locale at all, each byte is its PC code, as designed.
+TEST(KeyDecoder, RedirectedInputElseTakesEachByteAsItsPcCode) {
+  const std::string expected = "Character(195) Character(137) Enter end: ";
+  EXPECT_EQ(decodeRedirected("\xc3\x89\n", otherLocale), expected);
+  EXPECT_EQ(decodeRedirected("\xc3\x89\n", nullptr), expected);
+}
+
+// Reading the locale costs more than the rest of a batch run's start: an answer file in ASCII
+// never asks for it, and one with other characters asks once.
+int gLocaleQuestions = 0;
+bool countedUtf8Locale() {
+  ++gLocaleQuestions;
+  return true;
+}
+
+TEST(KeyDecoder, RedirectedInputAsksTheLocaleOnlyForAByteAbove127) {
+  gLocaleQuestions = 0;
+  RedirectedInputDecoder decoder(countedUtf8Locale);
+  for (char byte : std::string_view("S\nPARIS, TEXAS\n33.7\n")) {
+    decoder.feed(static_cast<std::uint8_t>(byte));
+  }
+  EXPECT_EQ(gLocaleQuestions, 0);
+  for (char byte : std::string_view("\xc3\x89\xc3\x89\n")) {
+    decoder.feed(static_cast<std::uint8_t>(byte));
+  }
+  EXPECT_EQ(gLocaleQuestions, 1);
+}
+
+// A terminal in a single-byte codeset: a typed byte is the PC character it shows, or a beep
+// where the PC set has none; a byte the PC set lacks is never placed as some other character.
+TEST(KeyDecoder, WithACodesetHighBytesAreItsCharacters) {
+  CodesetTable latin1;  // a piece of ISO-8859-1: É at 0xC9, é at 0xE9
+  latin1.codeForHighByte[0xC9 - 128] = 0x90;
+  latin1.codeForHighByte[0xE9 - 128] = 0x82;
+  const CodesetTable ascii = asciiCodeset();
+  struct Case {
+    const char* name;
+    const CodesetTable* codeset;
+    std::string bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"shared characters are themselves", &latin1, "\xc9\xe9", {character(0x90), character(0x82)}},
+      {"a byte the PC set lacks beeps", &latin1, "\xa4", {kBeep}},
+      {"ASCII: each byte of UTF-8 beeps", &ascii, "\xc3\xa9", {kBeep, kBeep}},
+      {"ASCII itself is unchanged",
+       &ascii,
+       "a\x7f\x01",
+       {character('a'), kBackspace, character(1)}},
+      {"Alt with a high byte is ignored", &ascii, "\x1b\xe9", {kIgnored}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder::Settings settings;
+    settings.utf8 = false;
+    settings.codeset = c.codeset;
+    EXPECT_EQ(describe(decode(c.bytes, settings)), describe(c.keys));
+  }
+}
+
+}  // namespace
+}  // namespace kivron

@@ -9,20 +9,24 @@
 namespace kivron {
 
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& setting,
-                                             std::chrono::milliseconds readyWait, int messagesFd) {
+                                             std::chrono::milliseconds readyWait, int messagesFd,
+                                             PrinterSystem& system) {
   if (!setting.empty() && setting.front() == '|') {
-    return std::make_unique<SpoolerSink>(setting.substr(1), messagesFd);
+    return std::make_unique<SpoolerSink>(setting.substr(1), messagesFd, system);
   }
   if (setting.empty()) {
     return std::make_unique<DeviceFileSink>(std::string(settings::kDefaultPrinterPath), false,
-                                            readyWait);
+                                            readyWait, system);
   }
-  return std::make_unique<DeviceFileSink>(setting, true, readyWait);
+  return std::make_unique<DeviceFileSink>(setting, true, readyWait, system);
 }
 
 PrinterDevice::PrinterDevice(std::string setting, std::chrono::milliseconds readyWait,
-                             int messagesFd)
-    : setting_(std::move(setting)), readyWait_(readyWait), messagesFd_(messagesFd) {}
+                             int messagesFd, PrinterSystem& system)
+    : setting_(std::move(setting)),
+      readyWait_(readyWait),
+      messagesFd_(messagesFd),
+      system_(&system) {}
 
 PrinterDevice PrinterDevice::fromEnvironment() {
   const char* setting = std::getenv("KIVRON_PRINTER");
@@ -33,7 +37,7 @@ void PrinterDevice::write(std::string_view bytes) {
   for (const char byte : bytes) {
     if (failed_ || closed_) return;
     try {
-      if (!sink_) sink_ = openPrinterSink(setting_, readyWait_, messagesFd_);
+      if (!sink_) sink_ = openPrinterSink(setting_, readyWait_, messagesFd_, *system_);
       sink_->sendByte(byte);
     } catch (const FatalError&) {
       failed_ = true;
@@ -48,12 +52,9 @@ void PrinterDevice::close() {
   const PrinterEnd end = sink_ ? sink_->close() : PrinterEnd::Succeeded;
   // After a failure there is no second report, whatever the spooler's status.
   if (failed_) return;
-  failed_ = end != PrinterEnd::Succeeded;
-  if (end == PrinterEnd::NotStarted) {
-    raiseFatalError(ErrorNumber::DeviceUnavailable, FailingPoint::PrinterClose);
-  }
-  if (end == PrinterEnd::Failed) {
-    raiseFatalError(ErrorNumber::DeviceIoError, FailingPoint::PrinterClose);
+  if (const std::optional<ErrorNumber> error = printerErrorForEnd(end)) {
+    failed_ = true;
+    raiseFatalError(*error, FailingPoint::PrinterClose);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "console/byte_sink.h"
 #include "console/fatal_error.h"
 #include "console/printer_sink.h"
+#include "console/printer_system.h"
 #include "console/settings.h"
 
 namespace kivron {
@@ -24,9 +25,11 @@ namespace kivron {
 /// Opens the printer that `setting` names: empty for the default device, a path, or "|"
 /// followed by a spooler command for /bin/sh -c; a character device may refuse a byte for
 /// `readyWait`. A spooler's messages go to `messagesFd` when its sink is destroyed. An open
-/// that fails raises "Device unavailable" at FailingPoint::PrinterWrite.
+/// that fails raises "Device unavailable" at FailingPoint::PrinterWrite. The sink makes its
+/// calls through `system`.
 std::unique_ptr<PrinterSink> openPrinterSink(const std::string& setting,
-                                             std::chrono::milliseconds readyWait, int messagesFd);
+                                             std::chrono::milliseconds readyWait, int messagesFd,
+                                             PrinterSystem& system);
 
 class PrinterDevice final : public ByteSink {
  public:
@@ -37,9 +40,11 @@ class PrinterDevice final : public ByteSink {
 
   /// `setting` is the value of KIVRON_PRINTER (see openPrinterSink). Nothing is opened until
   /// the first byte. `readyWait` is the character device's wait (shorter only in tests);
-  /// `messagesFd` is where a spooler's messages are passed on (another file only in tests).
+  /// `messagesFd` is where a spooler's messages are passed on (another file only in tests);
+  /// `system` makes the calls (one that fails on purpose only in tests and fuzzing).
   explicit PrinterDevice(std::string setting, std::chrono::milliseconds readyWait = kReadyWait,
-                         int messagesFd = STDERR_FILENO);
+                         int messagesFd = STDERR_FILENO,
+                         PrinterSystem& system = realPrinterSystem());
   /// The device named by the environment variable KIVRON_PRINTER.
   static PrinterDevice fromEnvironment();
 
@@ -53,16 +58,16 @@ class PrinterDevice final : public ByteSink {
 
   /// Sends the bytes one write(2) each, opening the device at the first byte. An open that
   /// fails, or a kind of file that is not accepted, raises "Device unavailable"; a refused
-  /// byte raises the report of printerErrorFor, except that a spooler that has stopped
-  /// reading is judged by how it ended, as at close(), when it ended with a failure. Both at
-  /// FailingPoint::PrinterWrite. After a failure, or after close(), nothing more is sent and
-  /// write does nothing.
+  /// byte raises the report of printerErrorFor, except that a spooler is judged as
+  /// spooler_sink.h says. Both at FailingPoint::PrinterWrite. After a failure, or after
+  /// close(), nothing more is sent and write does nothing.
   void write(std::string_view bytes) override;
-  /// Closes the device if it was opened. A spooler's input is closed and the spooler waited
-  /// for; when it ends with a non-zero status or by a signal, raises "Device I/O error" at
-  /// FailingPoint::PrinterClose ("Device unavailable" for the shell's 126 and 127: the
-  /// command could not be run), unless a failure was raised already. A second close does
-  /// nothing.
+  /// Closes the device if it was opened. A spooler is waited for until it has read every
+  /// byte or ended, its input closed and its end waited for; an end that is not a success
+  /// raises its report (printerErrorForEnd: "Device unavailable" for a command the shell could
+  /// not run, "Device fault" for bytes it never read, "Device I/O error" for a non-zero status
+  /// or a signal) at FailingPoint::PrinterClose, unless a failure was raised already. A second
+  /// close does nothing.
   void close() override;
   /// True from the successful opening at the first byte until close().
   bool opened() const { return sink_ != nullptr && !closed_; }
@@ -71,6 +76,7 @@ class PrinterDevice final : public ByteSink {
   std::string setting_;
   std::chrono::milliseconds readyWait_;
   int messagesFd_;
+  PrinterSystem* system_;
   std::unique_ptr<PrinterSink> sink_;  // from the first byte on; kept until destruction
   bool failed_ = false;
   bool closed_ = false;

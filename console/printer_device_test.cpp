@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/fake_printer_system.h"
+
 namespace kivron {
 namespace {
 
@@ -460,8 +462,10 @@ TEST_F(PrinterDeviceSpoolers, SpoolerThatFailsIsDeviceIoErrorAtClose) {
 
 TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingIsReportedByHowItEnded) {
   // More than a pipe holds, so the writes meet the closed pipe whenever the spooler ends,
-  // early or late; its status then decides, the same whatever the timing. The failure is
-  // the one report: nothing more is said at the close.
+  // early or late. It left bytes unread: a spooler that failed is judged by its status
+  // ("Device I/O error"), one that claims success lost them ("Device fault"), one that could
+  // not be run at all is "Device unavailable". The failure is the one report: nothing more
+  // is said at the close.
   struct Case {
     const char* command;
     const char* writeOutcome;
@@ -532,6 +536,101 @@ TEST_F(PrinterDeviceSpoolers, SpoolerDoesNotInheritTheIgnoredSigpipe) {
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
+TEST_F(PrinterDeviceSpoolers, SpoolerThatEndsWithBytesUnreadIsDeviceFaultWhateverTheTiming) {
+  // None of these reads its input. Whether the listing is still in the pipe when the spooler
+  // ends, or meets a pipe it has closed, depended on timing: a spooler that ended with status
+  // 0 passed for a printer. Each is tried many times, and fails every time.
+  struct Case {
+    const char* command;
+    int runs;
+  };
+  const Case cases[] = {
+      {"sleep 0.2", 8},               // ends well after the whole listing was written
+      {"exec 0<&-; sleep 0.05", 25},  // closes its input, then ends with status 0
+      {"true", 40},                   // ends at once
+  };
+  const std::string listing = numberedBytes(4000);  // a printed listing fits in the pipe
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (int run = 0; run < c.runs; ++run) {
+      PrinterDevice device(std::string("|") + c.command);
+      std::string outcome = outcomeOf([&] { device.write(listing); });
+      if (outcome == "none") outcome = outcomeOf([&] { device.close(); });
+      ASSERT_EQ(outcome.rfind("Device fault at Printer", 0), 0u)
+          << "run " << run << ": " << outcome;
+    }
+  }
+}
+
+TEST_F(PrinterDeviceSpoolers, SpoolerThatStopsReadingAndEndsLaterIsDeviceFaultAtClose) {
+  // It reads the first byte only and lives on without reading: the rest stays in the pipe,
+  // which it still holds open, so no write fails; its end is judged by what it left there.
+  PrinterDevice device("|head -c 1 >/dev/null; sleep 0.05");
+  EXPECT_EQ(outcomeOf([&] { device.write(numberedBytes(4000)); }), "none");
+  EXPECT_EQ(outcomeOf([&] { device.close(); }), "Device fault at PrinterClose");
+}
+
+TEST(PrinterDeviceSpoolerEnds, UnreadBytesDecideWhenTheStatusSaysSuccess) {
+  // A spooler in memory: the bytes it left unread are counted in its pipe, never guessed
+  // from when it ended; they decide when its status claims success. Every byte it read is the
+  // listing's, in order.
+  using Fake = FakePrinterSystem;
+  constexpr std::size_t kAll = Fake::kNever;
+  constexpr int kNoEnd = -1;  // ends when its input ends
+  struct Case {
+    const char* what;
+    std::size_t reads;
+    bool closesInput;
+    int endsAtMs;
+    int waitStatus;
+    bool reapedByKernel;
+    const char* outcome;  // of the writes, then of the close
+    std::size_t read;
+  };
+  const std::string listing = numberedBytes(3000);  // each byte written takes 1 ms
+  // clang-format off
+  const Case cases[] = {
+      {"reads all, status 0",                  kAll, false, kNoEnd, 0,       false, "none", 3000},
+      {"reads all, status 3",                  kAll, false, kNoEnd, 3 << 8,  false,
+       "Device I/O error at PrinterClose", 3000},
+      {"reads all, ended by a signal",         kAll, false, kNoEnd, SIGTERM, false,
+       "Device I/O error at PrinterClose", 3000},
+      {"reads 1000, status 0 long after",      1000, false, 60000,  0,       false,
+       "Device fault at PrinterClose", 1000},
+      {"reads 1000, status 3 long after",      1000, false, 60000,  3 << 8,  false,
+       "Device I/O error at PrinterClose", 1000},
+      {"reads 1000, its status lost",          1000, false, 60000,  0,       true,
+       "Device fault at PrinterClose", 1000},
+      {"reads all, status 0 during the writes", kAll, false, 1500,  0,       false,
+       "Device fault at PrinterWrite", 1500},
+      {"reads 1000, closes its input",         1000, true,  60000,  0,       false,
+       "Device fault at PrinterWrite", 1000},
+      {"never reads, status 0 at once",        0,    false, 0,      0,       false,
+       "Device fault at PrinterWrite", 0},
+      {"never reads, command not found",       0,    false, 3,      127 << 8, false,
+       "Device unavailable at PrinterWrite", 0},
+      {"reads all, a later command not found", kAll, false, kNoEnd, 127 << 8, false,
+       "Device unavailable at PrinterClose", 3000},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake::Spooler spooler;
+    spooler.reads = c.reads;
+    spooler.closesInputWhenItStops = c.closesInput;
+    if (c.endsAtMs != kNoEnd) spooler.endsAt = std::chrono::milliseconds(c.endsAtMs);
+    spooler.waitStatus = c.waitStatus;
+    spooler.reapedByKernel = c.reapedByKernel;
+    Fake system(spooler);
+    PrinterDevice device("|lp", PrinterDevice::kReadyWait, -1, system);
+    std::string outcome = outcomeOf([&] { device.write(listing); });
+    if (outcome == "none") outcome = outcomeOf([&] { device.close(); });
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
+    EXPECT_EQ(system.received(), listing.substr(0, c.read));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Character devices. A pseudo-terminal in raw mode stands in for a printer port: it takes
 // bytes unchanged, refuses them (EAGAIN) while nobody reads the other side, and fails with
@@ -539,7 +638,9 @@ TEST_F(PrinterDeviceSpoolers, SpoolerDoesNotInheritTheIgnoredSigpipe) {
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  /// `raw`: the slave side without output processing, as a printer port passes bytes;
+  /// otherwise with the kernel's settings for a new terminal (CR and LF translated).
+  explicit PseudoTerminal(bool raw = true) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
       throw std::runtime_error("no pseudo-terminal");
@@ -550,9 +651,17 @@ class PseudoTerminal {
     slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings{};
     if (slave_ < 0 || tcgetattr(slave_, &settings) != 0) throw std::runtime_error("slave");
-    cfmakeraw(&settings);
-    tcsetattr(slave_, TCSANOW, &settings);
+    if (raw) {
+      cfmakeraw(&settings);
+      tcsetattr(slave_, TCSANOW, &settings);
+    }
   }
+  termios settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  bool apply(const termios& settings) { return tcsetattr(slave_, TCSANOW, &settings) == 0; }
   ~PseudoTerminal() {
     closeMaster();
     close(slave_);
@@ -613,6 +722,33 @@ TEST_F(PrinterDeviceCharacterDevices, DeviceWhoseOtherSideIsGoneIsDeviceFault) {
   EXPECT_EQ(terminal.take(1), "\f");
   terminal.closeMaster();
   EXPECT_EQ(outcomeOf([&] { device.write("\r\n"); }), "Device fault at PrinterWrite");
+}
+
+TEST_F(PrinterDeviceCharacterDevices, TerminalGetsRawOutputForTheRunAndItsSettingsBack) {
+  // A serial printer: a terminal left with its output processing would get CR CR LF for
+  // each line end. It gets the bytes as a file does, keeps its XON/XOFF flow control, and
+  // has its own settings again once the printer is closed.
+  PseudoTerminal terminal(false);
+  termios before = terminal.settings();
+  before.c_iflag |= IXON;  // as a serial printer's port is set up
+  ASSERT_TRUE(terminal.apply(before));
+  before = terminal.settings();
+  ASSERT_NE(before.c_oflag & OPOST, 0u);
+  const std::string bytes = "\f\r\n" + allByteValues() + "LINE\r\n\r\n";
+  PrinterDevice device(terminal.slavePath());
+  device.write(bytes.substr(0, 1));
+  const termios during = terminal.settings();
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_EQ(during.c_cflag, before.c_cflag);
+  device.write(bytes.substr(1));
+  EXPECT_EQ(terminal.take(bytes.size()), bytes);
+  EXPECT_EQ(outcomeOf([&] { device.close(); }), "none");
+  const termios after = terminal.settings();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 }  // namespace

@@ -41,4 +41,18 @@ ErrorNumber printerErrorForStatus(int portStatus) {
   return ErrorNumber::DeviceFault;  // LP_PERRORP low, or an EIO the status does not explain
 }
 
+std::optional<ErrorNumber> printerErrorForEnd(PrinterEnd end) {
+  switch (end) {
+    case PrinterEnd::NotStarted:
+      return ErrorNumber::DeviceUnavailable;
+    case PrinterEnd::LeftUnread:
+      return ErrorNumber::DeviceFault;
+    case PrinterEnd::Failed:
+      return ErrorNumber::DeviceIoError;
+    case PrinterEnd::Succeeded:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kivron

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/fatal_error.h"
 
@@ -15,6 +16,7 @@ enum class PrinterEnd : std::uint8_t {
   Succeeded,
   Failed,      // a spooler that ended with a non-zero status or by a signal
   NotStarted,  // a spooler command the shell could not run (its status 126 or 127)
+  LeftUnread,  // a spooler that ended with status 0 but left bytes it never read
 };
 
 class PrinterSink {
@@ -38,5 +40,9 @@ ErrorNumber printerErrorFor(int errnoValue);
 /// EIO, which the driver gives for both "off-line" and "printer error": paper out (LP_POUTPA
 /// set) "Out of paper", else off-line (LP_PSELECD clear) "Device timeout", else "Device fault".
 ErrorNumber printerErrorForStatus(int portStatus);
+
+/// The report for a printer that did not end well: "Device unavailable" for NotStarted,
+/// "Device fault" for LeftUnread, "Device I/O error" for Failed; none for Succeeded.
+std::optional<ErrorNumber> printerErrorForEnd(PrinterEnd end);
 
 }  // namespace kivron

@@ -14,8 +14,10 @@ void appendHex(std::string& out, std::uint16_t value) {
 
 // The end sequence, common to every way a run ends.
 int finish(Console& console, ByteSink& printer, bool failed, int status) {
-  // Closing writes nothing to the printer. After a failure there is no second report, so a
-  // printer that also fails to close has nothing more to say.
+  // Closing writes nothing to the printer, and may wait for a spooler: the output so far is
+  // sent first. After a failure there is no second report, so a printer that also fails to
+  // close has nothing more to say.
+  console.flushOutput();
   try {
     printer.close();
   } catch (const FatalError&) {
@@ -48,6 +50,8 @@ std::string reportLine(const FatalError& error) {
 }
 
 int endProgram(Console& console, ByteSink& printer) {
+  // The whole listing is out before the wait for a spooler, which a signal may end.
+  console.flushOutput();
   try {
     printer.close();
   } catch (const FatalError& error) {

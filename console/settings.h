@@ -27,6 +27,11 @@ inline constexpr std::chrono::milliseconds kPrinterRetryPause{100};
 /// status before a refused byte is reported without it, and how often to look.
 inline constexpr std::chrono::milliseconds kSpoolerEndWait{2000};
 inline constexpr std::chrono::milliseconds kSpoolerPoll{5};
+/// After its first byte, how long a spooler may take to read it before the run goes on: a
+/// command the shell cannot find ends within milliseconds without reading, and is reported
+/// then, at the destination answer; a working spooler reads at once, and one slow to start
+/// holds the place question up no longer than this.
+inline constexpr std::chrono::milliseconds kSpoolerStartWait{2000};
 /// The name of the anonymous file that keeps a spooler's messages; it shows only in
 /// /proc/PID/fd, for whoever looks at a running program.
 inline constexpr const char* kSpoolerMessagesName = "kivron-spooler";
@@ -48,6 +53,9 @@ inline constexpr int kDefaultRows = 25;
 /// terminal, and a page of a million cells would only cost memory and time.
 inline constexpr int kMaxTerminalColumns = 1000;
 inline constexpr int kMaxTerminalRows = 1000;
+/// What a closed standard descriptor is held open on at start, so that no file the program
+/// opens takes its number: a device every system has, opened so that its stream fails.
+inline constexpr const char* kPlaceholderPath = "/dev/null";
 /// The controlling terminal, which shows the answer line while standard output is
 /// redirected and standard input is not the terminal.
 inline constexpr const char* kControllingTerminalPath = "/dev/tty";

@@ -1,23 +1,15 @@
 #include "console/spooler_sink.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/wait.h>  // the status macros only
 
 #include <cerrno>
-#include <thread>
 
 #include "console/settings.h"
-
-extern char** environ;
 
 namespace kivron {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PrinterSystem::Clock;
 
 [[noreturn]] void unavailable() {
   raiseFatalError(ErrorNumber::DeviceUnavailable, FailingPoint::PrinterWrite);
@@ -34,54 +26,16 @@ PrinterEnd endFor(int waitStatus) noexcept {
 
 }  // namespace
 
-SpoolerSink::SpoolerSink(const std::string& command, int messagesFd) : messagesFd_(messagesFd) {
-  int ends[2];
-  // Both ends close on exec: the spooler gets the read end only as its standard input, and
-  // no later child keeps the write end, which would hold the spooler's input open for ever.
-  if (pipe2(ends, O_CLOEXEC) != 0) unavailable();
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+SpoolerSink::SpoolerSink(const std::string& command, int messagesFd, PrinterSystem& system)
+    : system_(system), messagesFd_(messagesFd) {
   // The terminal is the program's while it runs: what the spooler has to say goes to a file
-  // of its own and is passed on when the run is over. Without one, the spooler writes where
-  // the program's own output and error go.
-  messages_ = memfd_create(settings::kSpoolerMessagesName, MFD_CLOEXEC);
-  if (messages_ >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
-  }
-  // The program ignores SIGPIPE for itself; the spooler and its pipelines get the usual
-  // disposition back, and no signal blocked.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t noneBlocked;
-  sigemptyset(&noneBlocked);
-  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::string shellName = "sh";
-  std::string option = "-c";
-  std::string commandText = command;
-  char* arguments[] = {shellName.data(), option.data(), commandText.data(), nullptr};
-  pid_t child = -1;
-  const int result =
-      posix_spawn(&child, settings::kShellPath, &actions, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[0]);
-  if (result != 0) {
-    ::close(ends[1]);
-    if (messages_ >= 0) ::close(messages_);
-    unavailable();
-  }
+  // of its own and is passed on when the run is over.
+  PrinterSystem::Spooler started;
+  if (system_.startSpooler(command, started) != 0) unavailable();
   // The pipe stays blocking: a spooler may take as long as it needs.
-  fd_ = ends[1];
-  spooler_ = child;
+  fd_ = started.input;
+  spooler_ = started.process;
+  messages_ = started.messages;
 }
 
 SpoolerSink::~SpoolerSink() {
@@ -91,57 +45,97 @@ SpoolerSink::~SpoolerSink() {
 
 void SpoolerSink::sendByte(char byte) {
   for (;;) {
-    const ssize_t written = ::write(fd_, &byte, 1);
-    if (written == 1) return;
-    const int error = written == 0 ? EAGAIN : errno;
+    const int written = system_.writeByte(fd_, byte);
+    if (written == 1) break;
+    const int error = written == 0 ? EAGAIN : -written;
     if (error == EINTR) continue;
     if (error == EPIPE) {
-      // The spooler has stopped reading. When it has ended, its status says why: a command
-      // that could not be started, or one that failed, is reported as it would be at the
-      // close; otherwise it simply took no more.
-      const std::optional<PrinterEnd> end = reap(settings::kSpoolerEndWait);
-      if (end == PrinterEnd::NotStarted) unavailable();
-      if (end == PrinterEnd::Failed) {
-        raiseFatalError(ErrorNumber::DeviceIoError, FailingPoint::PrinterWrite);
-      }
+      // The spooler has stopped reading, and this byte is one it never read. When it has
+      // ended, its status may say that the command could not be run at all, or that it
+      // failed and said why (lp refusing a queue): that is the report, as at close.
+      if (reapWithin(settings::kSpoolerEndWait)) raiseForEnded();
+      raiseFatalError(ErrorNumber::DeviceFault, FailingPoint::PrinterWrite);
     }
     raiseFatalError(printerErrorFor(error), FailingPoint::PrinterWrite);
   }
+  if (sentFirstByte_) return;
+  sentFirstByte_ = true;
+  // A command the shell cannot find never reads and ends at once; a spooler that works
+  // reads its first byte soon. Either shows here, where a missing device is reported; a
+  // spooler slow to read holds the run up no longer than the wait.
+  const bool ended = awaitReadOrEnd(system_.now() + settings::kSpoolerStartWait);
+  if (ended && end_ && *end_ != PrinterEnd::Succeeded) raiseForEnded();
+}
+
+// The report of a spooler that has ended while bytes were still to be sent: by its status
+// when that says it failed, otherwise the bytes it never took are lost.
+void SpoolerSink::raiseForEnded() {
+  if (end_ == PrinterEnd::NotStarted) unavailable();
+  if (end_ == PrinterEnd::Failed) {
+    raiseFatalError(ErrorNumber::DeviceIoError, FailingPoint::PrinterWrite);
+  }
+  raiseFatalError(ErrorNumber::DeviceFault, FailingPoint::PrinterWrite);
 }
 
 PrinterEnd SpoolerSink::close() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    // The input is held open until the spooler has read everything or has ended, so that
+    // what it left unread can still be counted in the pipe.
+    awaitReadOrEnd(std::nullopt);
+    system_.close(fd_);
+    fd_ = -1;
+  }
   if (spooler_ >= 0) {
     int status = 0;
-    pid_t reaped;
-    do {
-      reaped = waitpid(spooler_, &status, 0);
-    } while (reaped < 0 && errno == EINTR);
+    const pid_t reaped = system_.reap(spooler_, true, status);
     noteEnd(reaped, status);
   }
   return end_.value_or(PrinterEnd::Succeeded);
 }
 
+bool SpoolerSink::awaitReadOrEnd(std::optional<Clock::time_point> deadline) noexcept {
+  for (;;) {
+    // An empty pipe: everything so far was read. A count that cannot be had says nothing
+    // against the spooler.
+    if (system_.unreadBytes(fd_) <= 0) return false;
+    if (spooler_ < 0) return true;
+    int status = 0;
+    const pid_t reaped = system_.reap(spooler_, false, status);
+    if (reaped != 0) {
+      noteEnd(reaped, status);
+      return true;
+    }
+    if (deadline && system_.now() >= *deadline) return false;
+    system_.pause(settings::kSpoolerPoll);
+  }
+}
+
 void SpoolerSink::noteEnd(pid_t reaped, int waitStatus) noexcept {
   spooler_ = -1;
   // With SIGCHLD ignored the kernel reaps the spooler itself (ECHILD): its status is lost,
-  // and nothing says it failed.
-  end_ = reaped < 0 ? PrinterEnd::Succeeded : endFor(waitStatus);
+  // and only the bytes it left say whether it failed.
+  PrinterEnd end = reaped < 0 ? PrinterEnd::Succeeded : endFor(waitStatus);
+  // Counted once the spooler has ended, the bytes still in the pipe are bytes it never read.
+  // A spooler that failed has said so by its status (and its messages); one that claims
+  // success with part of the listing unread has lost it.
+  if (end == PrinterEnd::Succeeded && fd_ >= 0 && system_.unreadBytes(fd_) > 0) {
+    end = PrinterEnd::LeftUnread;
+  }
+  end_ = end;
 }
 
-std::optional<PrinterEnd> SpoolerSink::reap(std::chrono::milliseconds wait) noexcept {
-  if (spooler_ < 0) return end_;
-  const Clock::time_point deadline = Clock::now() + wait;
+bool SpoolerSink::reapWithin(std::chrono::milliseconds wait) noexcept {
+  if (spooler_ < 0) return end_.has_value();
+  const Clock::time_point deadline = system_.now() + wait;
   for (;;) {
     int status = 0;
-    const pid_t reaped = waitpid(spooler_, &status, WNOHANG);
-    if (reaped == spooler_ || (reaped < 0 && errno != EINTR)) {
+    const pid_t reaped = system_.reap(spooler_, false, status);
+    if (reaped != 0) {
       noteEnd(reaped, status);
-      return end_;
+      return true;
     }
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(settings::kSpoolerPoll);
+    if (system_.now() >= deadline) return false;
+    system_.pause(settings::kSpoolerPoll);
   }
 }
 
@@ -151,13 +145,12 @@ void SpoolerSink::passOnMessages() noexcept {
   off_t offset = 0;
   bool passing = true;  // until the messages are all out, or their reader takes no more
   while (passing) {
-    const ssize_t n = ::pread(messages_, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = system_.readAt(messages_, buffer, sizeof buffer, offset);
     if (n <= 0) break;
     offset += n;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(messagesFd_, buffer + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
+      const ssize_t w =
+          system_.writeSome(messagesFd_, buffer + done, static_cast<std::size_t>(n - done));
       if (w <= 0) {
         passing = false;
         break;
@@ -165,7 +158,7 @@ void SpoolerSink::passOnMessages() noexcept {
       done += w;
     }
   }
-  ::close(messages_);
+  system_.close(messages_);
   messages_ = -1;
 }
 

@@ -1,19 +1,53 @@
 #include "console/terminal_bytes.h"
 
+#include <cstring>
+
 #include "console/code_page.h"
 
 namespace kivron {
 
 void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
-  if (utf8) {
+  if (codeset && !utf8) {
+    const std::uint8_t byte = codeset->byteFor(code);
+    out += byte != 0 ? static_cast<char>(byte) : '?';
+  } else if (code >= 32 && code < 127) {
+    out += static_cast<char>(code);  // ASCII is itself in UTF-8 and as a byte alike
+  } else if (utf8) {
     char bytes[4];
     const int n = appendUtf8(unicodeForCode(code), bytes);
     out.append(bytes, static_cast<std::size_t>(n));
-  } else if (code < 32 || (code >= 127 && code < 160)) {
-    out += '?';
   } else {
-    out += static_cast<char>(code);
+    out += code < 160 ? '?' : static_cast<char>(code);  // a control code, or a C1 control
   }
+}
+
+namespace {
+
+// Whether `bytes` hold a byte of 128 or more, 32 bytes at a time.
+bool hasHighByte(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + i, sizeof words);
+    high |= words[0] | words[1] | words[2] | words[3];
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & kHighBits) != 0;
+}
+
+}  // namespace
+
+std::string_view PlainTextEncoder::encode(std::string_view bytes) {
+  if (utf8_ == Answer::Other || !hasHighByte(bytes)) return bytes;
+  if (utf8_ == Answer::NotAsked) {
+    utf8_ = utf8Locale_() ? Answer::Utf8 : Answer::Other;
+    if (utf8_ == Answer::Other) return bytes;
+  }
+  encoded_.clear();
+  appendUtf8Text(encoded_, bytes);
+  return encoded_;
 }
 
 void appendColumnStep(std::string& out, int step) {

@@ -11,7 +11,6 @@
 #include "console/terminal_console.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +30,7 @@
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
+#include "console/locale_characters.h"
 #include "console/page_renderer.h"
 #include "console/settings.h"
 
@@ -247,19 +246,21 @@ struct GatheredOutput {
   std::size_t length = 0;
 };
 GatheredOutput gOutput;
+// The gathered text in UTF-8 under a UTF-8 locale, whose characters a file's reader expects.
+PlainTextEncoder gPlainText{&localeIsUtf8};
 
 void flushStandardOutput() {
   if (gOutput.length == 0) return;
   const std::size_t length = gOutput.length;
   gOutput.length = 0;
-  writeAll(STDOUT_FILENO, std::string_view(gOutput.bytes, length));
+  writeAll(STDOUT_FILENO, gPlainText.encode(std::string_view(gOutput.bytes, length)));
 }
 
 void gatherStandardOutput(std::string_view bytes) {
   if (bytes.size() > sizeof gOutput.bytes - gOutput.length) {
     flushStandardOutput();
     if (bytes.size() > sizeof gOutput.bytes) {
-      writeAll(STDOUT_FILENO, bytes);
+      writeAll(STDOUT_FILENO, gPlainText.encode(bytes));
       return;
     }
   }
@@ -374,12 +375,6 @@ class StandardOutputSink final : public ByteSink {
 
 // --- the console --------------------------------------------------------------------------
 
-bool utf8Locale() {
-  if (!std::setlocale(LC_CTYPE, "")) return false;
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 class RealConsole final : public Console {
  public:
   RealConsole() {
@@ -403,7 +398,13 @@ class RealConsole final : public Console {
                    : ::open(settings::kControllingTerminalPath, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
     GlyphEncoder encoder;
-    if (inputTerminal || outputTerminal || echoFd >= 0) encoder.utf8 = utf8Locale();
+    if (inputTerminal || outputTerminal || echoFd >= 0) {
+      encoder.utf8 = localeIsUtf8();
+      if (!encoder.utf8) {
+        codeset_ = localeCodesetTable();
+        encoder.codeset = &codeset_;
+      }
+    }
     const char* term = std::getenv("TERM");
     const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
     gTerminal.linuxConsole = linuxConsole;
@@ -447,10 +448,12 @@ class RealConsole final : public Console {
       input_.redrawOnResume(page_.get());
       KeyDecoder::Settings decoding;
       decoding.utf8 = encoder.utf8;
+      decoding.codeset = encoder.codeset;
       decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
       keys_ = std::make_unique<KeyReader<KeyDecoder>>(input_, KeyDecoder(decoding));
     } else {
-      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(input_, RedirectedInputDecoder{});
+      keys_ = std::make_unique<KeyReader<RedirectedInputDecoder>>(
+          input_, RedirectedInputDecoder(&localeIsUtf8));
     }
     interactive_ = inputTerminal && outputTerminal;
   }
@@ -499,6 +502,8 @@ class RealConsole final : public Console {
     page_->setCursorShape(CursorShape::Hidden);
   }
 
+  void flushOutput() override { flushStandardOutput(); }
+
   void restore() override {
     flushStandardOutput();
     giveTerminalBack();
@@ -513,6 +518,7 @@ class RealConsole final : public Console {
 
   bool interactive_ = false;
   StandardOutputSink standardOutput_;
+  CodesetTable codeset_;  // the locale's codeset, for a terminal not in UTF-8
   TerminalSink terminal_{STDOUT_FILENO};
   std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
@@ -525,6 +531,21 @@ class RealConsole final : public Console {
 };
 
 }  // namespace
+
+void reserveStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // Taken in order from 0, so the open lands on `fd` itself. Standard input is held open
+    // for writing only, standard output and error for reading only: a read of the closed
+    // input and a write to a closed output still fail with EBADF, as they did.
+    const int placeholder =
+        ::open(settings::kPlaceholderPath, fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (placeholder >= 0 && placeholder != fd) {
+      ::dup2(placeholder, fd);
+      ::close(placeholder);
+    }
+  }
+}
 
 std::unique_ptr<Console> openTerminalConsole() {
   return std::make_unique<RealConsole>();

@@ -12,6 +12,12 @@ namespace kivron {
 
 class TerminalConsole;
 
+/// Fills a standard descriptor (0, 1 or 2) that is closed with a placeholder that fails
+/// every read or write of its stream with EBADF, so that no file the program opens later
+/// takes it: a closed standard output stays a write failure, and with standard error closed
+/// the program's messages are dropped instead of landing in the printer. Call first.
+void reserveStandardDescriptors();
+
 /// Opens the console of this process: inspects standard input and output, puts a terminal
 /// into raw mode and installs the signal handlers that give it back on every way out.
 /// Ignores SIGPIPE, so that a write to a closed pipe is an error the program reports.

@@ -149,6 +149,7 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+  reserveStandardDescriptors();
   const std::variant<CommandLine, CommandLineError> parsed = parseCommandLine(argc, argv);
   if (const auto* refused = std::get_if<CommandLineError>(&parsed)) {
     writeStandardError(errorLine(*refused));

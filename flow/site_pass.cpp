@@ -40,16 +40,17 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
   result.regionName = site.regionName;
   result.latitude = site.latitude;
   result.longitude = site.longitude;
-  float latitude = site.latitude;  // the computation may substitute 0.02 for a zero
   float passCounter = 1.0f;
   try {
+    // What every entry shares is worked out once per site, the typed latitude's sign
+    // included; the computation may run with 0.02 for a zero latitude.
+    const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
     for (const CatalogueEntry& stored : entries) {
       if (passCounter > kPassLimit) break;
       CatalogueEntry entry = stored;
       // The first entry is the alignment point: always on the site's own meridian.
       if (passCounter == 1.0f) entry.longitude = site.longitude;
-      const EntryEvaluation evaluation =
-          evaluateEntry(latitude, site.longitude, site.latitudeText, entry);
+      const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
       if (evaluation.outcome == EntryOutcome::Listed) {
         result.satellites.push_back({passCounter, std::move(entry), evaluation});
       }

@@ -6,11 +6,14 @@
 //  - with standard input and output redirected: each byte is a key as redirected input gives
 //    it (keyForCode; LF also finishes a line, and an LF right after a CR is skipped), the
 //    screen is a plain text stream;
+//  - the same, under a UTF-8 locale: the bytes of 128 and more are read as UTF-8 characters,
+//    and the redirected screen is written back in UTF-8;
 //  - on an 80 x 25 terminal page, the same keys typed.
 // Each run is checked for: no crash and no undefined behaviour; an exit status of 0, 1 or
 // 130; the terminal given back; a key wait after a failure on the terminal only; a normal end
 // only with the listing's title written; no line of the redirected screen longer than 80
-// characters; on the printer, every CR followed by an LF, every LF preceded by a CR, and no
+// characters (in UTF-8: as many characters as the PC codes written, in valid UTF-8); on the
+// printer, every CR followed by an LF, every LF preceded by a CR, and no
 // line holding more than 80 characters (printable bytes: a control byte takes no column).
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "console/key_reader.h"
 #include "console/output_channel.h"
 #include "console/run_end.h"
+#include "console/terminal_bytes.h"
 #include "flow/program_driver.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
@@ -80,10 +84,32 @@ void checkEnd(const MemoryConsole& console, const RecordingSink& printer, int st
   }
 }
 
-void runRedirected(std::string_view typed) {
-  // Redirected input: each byte one key, a file always ready to be read.
+bool utf8Locale() {
+  return true;
+}
+
+// The characters of `text` in UTF-8 (its bytes that begin one), or -1 when it is not UTF-8.
+long utf8Characters(std::string_view text) {
+  long count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    Utf8Decoder decoder;
+    const auto lead = static_cast<std::uint8_t>(text[i++]);
+    ++count;
+    if (lead < 0x80) continue;
+    Utf8Decoder::Step step = decoder.begin(lead);
+    while (step == Utf8Decoder::Step::Pending && i < text.size()) {
+      step = decoder.next(static_cast<std::uint8_t>(text[i++]));
+    }
+    if (step != Utf8Decoder::Step::Complete) return -1;
+  }
+  return count;
+}
+
+void runRedirected(std::string_view typed, bool utf8) {
+  // Redirected input: each byte one key (or UTF-8), a file always ready to be read.
   MemoryBytes bytes(typed);
-  KeyReader<RedirectedInputDecoder> keys(bytes, RedirectedInputDecoder{});
+  KeyReader<RedirectedInputDecoder> keys(
+      bytes, utf8 ? RedirectedInputDecoder(utf8Locale) : RedirectedInputDecoder{});
   MemoryConsole::Options options;
   options.inputRedirected = true;
   options.outputRedirected = true;
@@ -98,6 +124,10 @@ void runRedirected(std::string_view typed) {
       CHECK(i - lineStart <= static_cast<std::size_t>(kLineWidth));
       lineStart = i + 1;
     }
+  }
+  if (utf8) {
+    PlainTextEncoder encoder(utf8Locale);
+    CHECK(utf8Characters(encoder.encode(output)) == static_cast<long>(output.size()));
   }
 }
 
@@ -119,7 +149,8 @@ void runOnTerminal(std::string_view typed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string typed =
       kivron::typedBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-  kivron::runRedirected(typed);
+  kivron::runRedirected(typed, false);
+  kivron::runRedirected(typed, true);
   kivron::runOnTerminal(typed);
   return 0;
 }

@@ -74,29 +74,48 @@ float substitutedLatitude(float latitude, bool typedSouthern) {
   return std::signbit(latitude) ? -kZeroLatitudeSubstitute : kZeroLatitudeSubstitute;
 }
 
-EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
-                              std::string_view latitudeText, const CatalogueEntry& entry) {
-  EntrySteps steps;
-  return evaluateEntry(siteLatitude, siteLongitude, latitudeText, entry, steps);
+SiteQuantities prepareSite(float latitude, float longitude, std::string_view latitudeText) {
+  SiteQuantities site;
+  // The typed text is read once: its sign decides the hemisphere of every bearing, and the
+  // sign of a zero latitude, which the stored float may have lost.
+  site.southern = typedSouthern(latitudeText);
+
+  // 2. The site longitude in radians.
+  site.siteLongitude = storeSingle(degreesToRadians(longitude));
+
+  // 3. A latitude on or next to the equator is replaced for the rest of the run.
+  site.latitude = substitutedLatitude(latitude, latitude == 0 && site.southern);
+
+  // 4. The latitude in radians, and the sine and cosine that every entry reads.
+  site.phi = storeSingle(degreesToRadians(site.latitude));
+  site.sinPhi = sinl(site.phi);
+  site.cosPhi = cosl(site.phi);
+
+  // 16-18. The declination offset of a polar mount depends on the latitude alone. The
+  // bracket is at least 22300, so the division cannot fail.
+  float declination = storeSingle(
+      atanl(divide(site.sinPhi, (1 - site.cosPhi) * kEarthRadius + kArcHeight) * kEarthRadius));
+  declination = storeSingle(radiansToDegrees(declination));
+  if (declination < 0) declination = storeSingle(Wide{declination} * -1);
+  site.declination = declination;
+  return site;
 }
 
-EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
-                              std::string_view latitudeText, const CatalogueEntry& entry,
+EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry) {
+  EntrySteps steps;
+  return evaluateEntry(site, entry, steps);
+}
+
+EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
                               EntrySteps& steps) {
   EntryEvaluation evaluation;
   LookAngles& angles = evaluation.angles;
 
-  // 1-2. Both longitudes in radians.
+  // 1. The satellite's longitude in radians; steps 2 to 4 belong to the site.
   const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
-  const float lambdaO = steps.siteLongitude = storeSingle(degreesToRadians(siteLongitude));
-
-  // 3. A latitude on or next to the equator is replaced for the rest of the run.
-  // The typed text is read again only for a zero, whose sign it alone can tell.
-  siteLatitude =
-      substitutedLatitude(siteLatitude, siteLatitude == 0 && typedSouthern(latitudeText));
-
-  // 4. The latitude in radians.
-  const float phi = steps.latitude = storeSingle(degreesToRadians(siteLatitude));
+  const float lambdaO = steps.siteLongitude = site.siteLongitude;
+  steps.latitude = site.phi;
+  const Wide cosPhi = site.cosPhi;
 
   // 5. The longitude difference, positive when the satellite lies east of the site, then
   // taken the short way round the earth.
@@ -109,18 +128,21 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
     return evaluation;
   }
 
-  // 7-8. The slant range; the kilometres come from the stored miles.
+  // 7-8. The slant range; the kilometres come from the stored miles. cos D is the same
+  // extended value wherever a step reads it, so it is taken once.
+  const Wide cosD = cosl(d);
   angles.rangeMiles =
-      storeSingle(kRangeScale * squareRoot(1 - (cosl(phi) * cosl(d)) * kRangeCoefficient));
+      storeSingle(kRangeScale * squareRoot(1 - (cosPhi * cosD) * kRangeCoefficient));
   angles.rangeKm = storeSingle(Wide{angles.rangeMiles} * kKilometresPerMile);
 
   // 9-15. The elevation, from the central angle B between the site and the sub-satellite
-  // point. cos B is taken afresh rather than reusing X.
-  const float x = steps.centralCosine = storeSingle(cosl(phi) * cosl(d));
+  // point. cos B is taken afresh from the stored B rather than reusing X.
+  const float x = steps.centralCosine = storeSingle(cosPhi * cosD);
   const float b = steps.centralAngle = storeSingle(arcCosine(x));
-  const float s = steps.centralSine = storeSingle(squareRoot(1 - cosl(b) * cosl(b)));
+  const Wide cosB = cosl(b);
+  const float s = steps.centralSine = storeSingle(squareRoot(1 - cosB * cosB));
   const float t = steps.elevationTangent =
-      storeSingle(divide(cosl(b) - divide(1, kArcRadiusRatio), s));
+      storeSingle(divide(cosB - divide(1, kArcRadiusRatio), s));
   const float e = steps.elevationRadians = storeSingle(atanl(t));
   angles.elevation = storeSingle(radiansToDegrees(e));
   if (angles.elevation < 0) {
@@ -128,19 +150,15 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
     return evaluation;
   }
 
-  // 16-18. The declination offset of a polar mount; it depends on the latitude alone.
-  float declination = storeSingle(
-      atanl(divide(sinl(phi), (1 - cosl(phi)) * kEarthRadius + kArcHeight) * kEarthRadius));
-  declination = storeSingle(radiansToDegrees(declination));
-  if (declination < 0) declination = storeSingle(Wide{declination} * -1);
-  evaluation.declination = declination;
+  // 16-18. The declination, the same for every listed entry of the site.
+  evaluation.declination = site.declination;
 
   // 19-20. The azimuth, as seen from a northern site: due south on the site's meridian,
   // west of south for a satellite west of the site (D < 0), east of south otherwise.
   if (d == 0) {
     angles.azimuth = 180;
   } else {
-    const float q = steps.azimuthCotangent = storeSingle(divide(sinl(phi), tanl(std::fabs(d))));
+    const float q = steps.azimuthCotangent = storeSingle(divide(site.sinPhi, tanl(std::fabs(d))));
     const float r = steps.azimuthTangent = storeSingle(divide(1, q));
     float a = storeSingle(atanl(r));
     a = steps.azimuthOffset = storeSingle(radiansToDegrees(a));
@@ -149,7 +167,7 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
 
   // 21. A southern site counts bearings from north. The typed text decides, so a latitude
   // typed as 0 stays northern although the computation ran with 0.02.
-  if (typedSouthern(latitudeText)) {
+  if (site.southern) {
     angles.azimuth = storeSingle(Wide{angles.azimuth} + -180);
     if (angles.azimuth < 0) angles.azimuth = storeSingle(Wide{angles.azimuth} + 360);
   }
@@ -157,6 +175,20 @@ EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
   // 22.
   evaluation.outcome = EntryOutcome::Listed;
   return evaluation;
+}
+
+EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
+                              std::string_view latitudeText, const CatalogueEntry& entry) {
+  EntrySteps steps;
+  return evaluateEntry(siteLatitude, siteLongitude, latitudeText, entry, steps);
+}
+
+EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
+                              std::string_view latitudeText, const CatalogueEntry& entry,
+                              EntrySteps& steps) {
+  const SiteQuantities site = prepareSite(siteLatitude, siteLongitude, latitudeText);
+  siteLatitude = site.latitude;
+  return evaluateEntry(site, entry, steps);
 }
 
 }  // namespace kivron

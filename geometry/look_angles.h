@@ -62,13 +62,43 @@ struct EntrySteps {
   float azimuthOffset = 0.0f;       // A, degrees
 };
 
-/// Evaluates one catalogue entry for the site: OutsideWindow when the longitude difference
-/// is not strictly within +-PI/2, BelowHorizon for a negative elevation, otherwise Listed
-/// with the look angles and the declination. `siteLatitude` is the driver's stored latitude:
-/// when substitutedLatitude changes it, the replacement is written back and stays for the
-/// rest of the run. `latitudeText` is the latitude answer as typed; its sign, not that of
-/// the stored latitude, decides the hemisphere. Raises "Division by zero", "Overflow" or
-/// "Illegal function call" when the arithmetic fails.
+/// What the evaluation of every entry shares for one site, worked out once by prepareSite:
+/// the latitude as the computation runs with it, the latitude's radians, sine and cosine,
+/// the site longitude in radians, the declination, and the hemisphere of the typed latitude.
+/// A caller that lists many sites prepares each once and evaluates the catalogue against it.
+struct SiteQuantities {
+  float latitude = 0.0f;       // degrees north, after substitutedLatitude
+  float siteLongitude = 0.0f;  // lambda o, radians
+  float phi = 0.0f;            // the latitude in radians
+  long double sinPhi = 0.0L;   // sin(phi) and cos(phi) in extended precision, as the steps
+  long double cosPhi = 1.0L;   // read them: never stored, so never rounded
+  float declination = 0.0f;    // degrees, never negative
+  bool southern = false;       // the latitude answer, as typed, lies below zero
+};
+
+/// The quantities of the site whose latitude answer `latitudeText` was stored as `latitude`
+/// (degrees north), at `longitude` (degrees west). The text is read here once, for its sign
+/// alone; a text the conversion rejects raises "Overflow" or "Type mismatch" at
+/// HemisphereConversion. Nothing else can fail.
+SiteQuantities prepareSite(float latitude, float longitude, std::string_view latitudeText);
+
+/// Evaluates one catalogue entry for a prepared site: OutsideWindow when the longitude
+/// difference is not strictly within +-PI/2, BelowHorizon for a negative elevation, otherwise
+/// Listed with the look angles and the site's declination. Raises "Division by zero",
+/// "Overflow" or "Illegal function call" when the arithmetic fails.
+EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry);
+
+/// The same, also giving the stored working quantities.
+EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
+                              EntrySteps& steps);
+
+/// prepareSite and one evaluation in a single call, for a caller that holds the site as the
+/// driver stores it and evaluates few entries. `siteLatitude` is the stored latitude: when
+/// substitutedLatitude changes it, the replacement is written back and stays for the rest of
+/// the run. `latitudeText` is the latitude answer as typed; its sign, not that of the stored
+/// latitude, decides the hemisphere. Raises what prepareSite and the evaluation raise; the
+/// site is prepared again at every call, so a pass over the catalogue prepares it once
+/// itself.
 EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,
                               std::string_view latitudeText, const CatalogueEntry& entry);
 

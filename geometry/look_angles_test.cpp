@@ -565,6 +565,40 @@ TEST(LookAngles, HemisphereTextThatCannotBeConvertedFailsAtItsOwnPoint) {
   }
 }
 
+// A site prepared once and evaluated entry after entry must list exactly as a site that is
+// prepared afresh for every entry, as the single-call form does: nothing an evaluation does
+// may leak into the prepared quantities, and preparing the substituted latitude again (as a
+// caller does after the write-back) must change nothing.
+TEST(LookAngles, SitePreparedOnceListsLikeASitePreparedForEveryEntry) {
+  const char* sites[][2] = {{"33.7", "95.5"},  {"-33.9", "-151.2"}, {"0", "76.5"},
+                            {"-0.01", "76.5"}, {"-1E-50", "95.5"},  {"45.6", "57.5"},
+                            {"81.2", "-5"}};
+  for (const auto& site : sites) {
+    SCOPED_TRACE(std::string(site[0]) + " " + site[1]);
+    const SitePass pass = passOver(site[0], site[1]);
+    const float latitude = storeSingle(textToNumber(site[0]).value);
+    const SiteQuantities prepared = prepareSite(latitude, pass.longitude, site[0]);
+    EXPECT_EQ(bitsOf(prepared.latitude), bitsOf(pass.latitude));
+    const SiteQuantities again = prepareSite(prepared.latitude, pass.longitude, site[0]);
+    EXPECT_EQ(bitsOf(again.latitude), bitsOf(prepared.latitude));
+    EXPECT_EQ(bitsOf(again.declination), bitsOf(prepared.declination));
+    for (int entry = 1; entry <= 65; ++entry) {
+      SCOPED_TRACE("entry " + std::to_string(entry));
+      const EntryEvaluation evaluation = evaluateEntry(prepared, pass.entries[entry - 1]);
+      const EntryEvaluation& expected = pass.of(entry);
+      ASSERT_EQ(evaluation.outcome, expected.outcome);
+      EXPECT_EQ(bitsOf(evaluation.angles.azimuth), bitsOf(expected.angles.azimuth));
+      EXPECT_EQ(bitsOf(evaluation.angles.elevation), bitsOf(expected.angles.elevation));
+      EXPECT_EQ(bitsOf(evaluation.angles.rangeMiles), bitsOf(expected.angles.rangeMiles));
+      EXPECT_EQ(bitsOf(evaluation.angles.rangeKm), bitsOf(expected.angles.rangeKm));
+      EXPECT_EQ(bitsOf(evaluation.declination), bitsOf(expected.declination));
+      if (evaluation.outcome == EntryOutcome::Listed) {
+        EXPECT_EQ(bitsOf(evaluation.declination), bitsOf(prepared.declination));
+      }
+    }
+  }
+}
+
 // Satellites across the 0/360 meridian from the site: the difference is taken the short
 // way, so they are seen, on the side of the sky where they stand.
 TEST(LookAngles, SatelliteAcrossTheMeridianIsSeenOnItsSide) {

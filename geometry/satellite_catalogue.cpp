@@ -1,6 +1,7 @@
 #include "geometry/satellite_catalogue.h"
 
 #include <array>
+#include <cstdint>
 
 #include "console/text_to_number.h"
 #include "geometry/look_angles.h"
@@ -80,9 +81,62 @@ constexpr std::array<std::string_view, kCatalogueEntryCount> kEntryTexts = {
     " NOMORE, 360.0",            // 65
 };
 
-bool isBlank(char c) {
+constexpr bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
+
+constexpr bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// One entry text cut as the reader cuts it, for the only form the built-in texts take:
+// blanks, an unquoted label, a comma, blanks, digits with at most one decimal point, and
+// the end of the text. Any other form does not compile, so the texts and their cut entries
+// cannot drift apart unnoticed.
+consteval CutEntry cutEntryText(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && isBlank(text[at])) ++at;
+  const std::size_t comma = text.find(',', at);
+  if (comma == std::string_view::npos) throw "a built-in entry text has no comma";
+  std::string_view label = text.substr(at, comma - at);
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  if (label.empty() || label.find('"') != std::string_view::npos) {
+    throw "a built-in label is empty or quoted";
+  }
+  at = comma + 1;
+  while (at < text.size() && isBlank(text[at])) ++at;
+  // The number: its digits as one whole number and the count of decimals. The double of
+  // whole / 10^decimals is the correctly rounded double of the decimal text, as the
+  // conversion gives it; the float is then rounded from that double, as storeSingle does.
+  std::uint64_t whole = 0;
+  int decimals = 0;
+  int digits = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (isDigit(c)) {
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (point) ++decimals;
+    } else {
+      throw "a built-in longitude is not plain digits";
+    }
+  }
+  if (digits == 0 || digits > 15) throw "a built-in longitude has no digits or too many";
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  return CutEntry{label, static_cast<float>(static_cast<double>(whole) / scale)};
+}
+
+consteval std::array<CutEntry, kCatalogueEntryCount> cutEntryTexts() {
+  std::array<CutEntry, kCatalogueEntryCount> entries{};
+  for (std::size_t i = 0; i < kCatalogueEntryCount; ++i) entries[i] = cutEntryText(kEntryTexts[i]);
+  return entries;
+}
+
+constexpr std::array<CutEntry, kCatalogueEntryCount> kCutEntries = cutEntryTexts();
 
 }  // namespace
 
@@ -90,7 +144,13 @@ std::span<const std::string_view, kCatalogueEntryCount> satelliteCatalogue() {
   return kEntryTexts;
 }
 
-CatalogueReader::CatalogueReader() : CatalogueReader(satelliteCatalogue()) {}
+std::span<const CutEntry, kCatalogueEntryCount> cutCatalogue() {
+  return kCutEntries;
+}
+
+CatalogueReader::CatalogueReader() : CatalogueReader(satelliteCatalogue()) {
+  cutEntries_ = cutCatalogue();
+}
 
 CatalogueReader::CatalogueReader(std::span<const std::string_view> entryTexts)
     : entryTexts_(entryTexts) {}
@@ -150,6 +210,12 @@ float CatalogueReader::readNumber() {
 }
 
 CatalogueEntry CatalogueReader::readEntry() {
+  if (position_ == 0 && entry_ < cutEntries_.size()) {
+    // The cursor stands at the start of a built-in text: its label and longitude, already
+    // cut, and on to the next text, exactly as the two reads below would leave it.
+    const CutEntry& cut = cutEntries_[entry_++];
+    return CatalogueEntry{Text(cut.label), cut.longitude};
+  }
   CatalogueEntry entry;
   entry.label = readText();
   entry.longitude = readNumber();

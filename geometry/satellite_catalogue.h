@@ -23,6 +23,17 @@ inline constexpr std::size_t kCatalogueEntryCount = 65;
 /// The position just past the last text is the end mark; a read there is "Out of DATA".
 std::span<const std::string_view, kCatalogueEntryCount> satelliteCatalogue();
 
+/// One entry of the built-in catalogue as the reader delivers it: the label without its
+/// leading blanks, and the longitude rounded to a float.
+struct CutEntry {
+  std::string_view label;
+  float longitude = 0.0f;
+};
+
+/// The built-in catalogue's entries in walking order, cut from the entry texts once, when the
+/// program is compiled; the same labels and longitudes as CatalogueReader reads from them.
+std::span<const CutEntry, kCatalogueEntryCount> cutCatalogue();
+
 /// Cuts a list of entry texts into one stream of items: label 1, longitude 1, label 2, and
 /// so on. The cursor starts at the first character of the first text and only moves forward.
 /// Every failure is raised as a FatalError: "Out of DATA" for a read at the end mark,
@@ -45,7 +56,8 @@ class CatalogueReader {
   /// An item without digits reads as 0.
   float readNumber();
 
-  /// The next label and the longitude after it.
+  /// The next label and the longitude after it. From the start of a built-in entry text it
+  /// is taken ready cut; anywhere else it is cut as readText and readNumber cut.
   CatalogueEntry readEntry();
 
  private:
@@ -59,6 +71,7 @@ class CatalogueReader {
   std::string_view current() const { return entryTexts_[entry_]; }
 
   std::span<const std::string_view> entryTexts_;
+  std::span<const CutEntry> cutEntries_;  // the same texts already cut; empty for other texts
   std::size_t entry_ = 0;     // the entry text under the cursor; its size is the end mark
   std::size_t position_ = 0;  // the character under the cursor within that text
 };

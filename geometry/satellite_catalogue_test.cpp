@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -131,6 +133,68 @@ TEST(CatalogueReader, ItemAfterTheSentinelLongitudeIsOutOfData) {
       EXPECT_EQ(failure.point,
                 asText ? FailingPoint::CatalogueText : FailingPoint::CatalogueNumber);
     }
+  }
+}
+
+TEST(CutCatalogue, EntriesCutAtCompileTimeAreThoseTheReaderCutsFromTheTexts) {
+  CatalogueReader fromTexts{std::span<const std::string_view>(satelliteCatalogue())};
+  const auto cut = cutCatalogue();
+  for (std::size_t i = 0; i < kCatalogueEntryCount; ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i + 1));
+    const CatalogueEntry entry = fromTexts.readEntry();
+    EXPECT_EQ(cut[i].label, entry.label);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(cut[i].longitude),
+              std::bit_cast<std::uint32_t>(entry.longitude));
+  }
+}
+
+// The built-in reader hands out ready-cut entries only from the start of an entry text;
+// every other order of reads must meet the same items and the same failures as a reader
+// that cuts the same texts as it goes.
+TEST(CatalogueReader, BuiltInReaderMisusedFailsAsTheCuttingReaderDoes) {
+  enum Step { Entry, Label, Number };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // repeated until a read fails, at most 200 reads
+  };
+  const Case cases[] = {
+      {"entries past the sentinel", {Entry}},
+      {"a label, then entries", {Label, Entry, Entry}},
+      {"a number first", {Number, Entry}},
+      {"two labels, then an entry", {Label, Label, Entry}},
+      {"an entry, then a label and a number", {Entry, Label, Number}},
+  };
+  auto read = [](CatalogueReader& reader, Step step) -> std::string {
+    try {
+      switch (step) {
+        case Entry: {
+          const CatalogueEntry entry = reader.readEntry();
+          return entry.label + " / " + std::to_string(entry.longitude);
+        }
+        case Label:
+          return reader.readText();
+        case Number:
+          return std::to_string(reader.readNumber());
+      }
+    } catch (const FatalError& failure) {
+      return "failure " + std::to_string(static_cast<int>(failure.number)) + " at " +
+             std::to_string(static_cast<int>(failure.point));
+    }
+    return "";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CatalogueReader builtIn;
+    CatalogueReader cutting{std::span<const std::string_view>(satelliteCatalogue())};
+    bool failed = false;
+    for (int i = 0; i < 200 && !failed; ++i) {
+      SCOPED_TRACE("read " + std::to_string(i + 1));
+      const Step step = c.steps[static_cast<std::size_t>(i) % c.steps.size()];
+      const std::string expected = read(cutting, step);
+      EXPECT_EQ(read(builtIn, step), expected);
+      failed = expected.starts_with("failure");
+    }
+    EXPECT_TRUE(failed) << "the reads never reached a failure";
   }
 }
 

@@ -147,6 +147,12 @@ struct WideTens {
 };
 constexpr WideTens kTens;
 
+// The digits 00 to 99, two characters each: digits are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
   auto [m, e2] = binaryForm(magnitude);
   if (e2 < -44) return false;  // m x 5^45 may pass 2^128
@@ -177,14 +183,10 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
     top = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(kTens.p[kReadDigits - length]);
   }
   // 17 digits: nine from the high half, eight from the low, two at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   auto putPairs = [&](std::uint32_t part, int end, int pairs) {
     for (int i = 0; i < pairs; ++i, part /= 100) {
       const std::ptrdiff_t at = end - std::ptrdiff_t{2} * (i + 1);
-      std::memcpy(leading.digit + at, kPairs + std::size_t{2} * (part % 100), 2);
+      std::memcpy(leading.digit + at, kDigitPairs + std::size_t{2} * (part % 100), 2);
     }
     return part;
   };
@@ -302,7 +304,7 @@ DecimalForm roundDigits(const DecimalForm& form, int count) {
   return formOf(form.negative, digit, kept, exponent);
 }
 
-NumberText renderFree(float value) {
+NumberText renderFreeExact(float value) {
   const DecimalForm form = roundDigits(toDecimalForm(value), 7);
   const int n = form.count;
   const int e = form.exponent;
@@ -357,7 +359,7 @@ NumberText renderMasked(std::string_view mask, float value) {
   return renderMasked(parseMask(mask), value);
 }
 
-NumberText renderMasked(const MaskField& field, float value) {
+NumberText renderMaskedExact(const MaskField& field, float value) {
   const int integers = field.integerPositions;
   const int decimals = field.decimalPositions;
 
@@ -424,6 +426,258 @@ NumberText renderMasked(const MaskField& field, float value) {
     out.putExponent(exponent);
   }
   return out.text();
+}
+
+namespace {
+bool writeListingField(const MaskField& field, float value, NumberText& text);
+}  // namespace
+
+NumberText renderMasked(const MaskField& field, float value) {
+  NumberText text;
+  if (!writeListingField(field, value, text)) text = renderMaskedExact(field, value);
+  return text;
+}
+
+namespace {
+bool writeFree(float value, NumberText& text);
+}  // namespace
+
+NumberText renderFree(float value) {
+  NumberText text;
+  if (!writeFree(value, text)) text = renderFreeExact(value);
+  return text;
+}
+
+// The fast paths. A float's magnitude is m x 2^-s with m below 2^24, so rounding it half up
+// at the place 10^-j is one integer operation: (m x 10^j + 2^(s-1)) >> s. The exact path
+// rounds twice: the exact expansion to 16 significant digits (the decimal form), then that
+// form half up at 10^-j. The two agree unless the first rounding moves the value onto or
+// across a half-way point of the second, and it cannot:
+//   1. When s <= j the value times 10^j is a whole number of at most 16 digits: nothing is
+//      rounded on either path. Otherwise a value that is not itself half-way lies at least
+//      2^-s / 5^j from every half-way point (in units of 10^-j the difference is a nonzero
+//      even integer over 2^(s-j+1)).
+//   2. The first rounding moves the value by at most half a unit of its 16th digit,
+//      10^(P-16) / 2, where 10^(P-1) <= value < 10^P.
+//   3. A normal float has 2^-s > value / 2^24 >= 10^(P-1) / 2^24, so the distance of 1
+//      exceeds the move of 2 by a factor above 2 x 10^15 / (2^24 x 5^j), 1.19e8 / 5^j: for
+//      the mask fields (j = 0 or 1) by far; for the free format (j = 7 - P) by 1526 x 5^P,
+//      which is above 1 from P = -4 on, that is from 2^-16 up.
+//   4. A value exactly half-way has P + j + 1 significant digits, fewer than 16 here: the
+//      decimal form holds it unrounded and both paths round it up.
+// Subnormal floats are below 2^-126 and round to zero at one decimal place on both paths.
+// bench/number_paths_check.cpp confirms all of this over every float.
+
+namespace {
+
+// The float's magnitude as m x 2^e2, m not reduced; false for infinities and NaNs.
+struct FloatBits {
+  std::uint64_t m;
+  int e2;
+};
+
+bool floatBits(float value, FloatBits& bits) {
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t field = (raw >> 23) & 0xFF;
+  if (field == 0xFF) return false;
+  bits.m = raw & 0x7FFFFF;
+  bits.e2 = -149;
+  if (field != 0) {
+    bits.m |= 0x800000;
+    bits.e2 = static_cast<int>(field) - 150;
+  }
+  return true;
+}
+
+constexpr std::uint64_t kTenTo[] = {1,           10,           100,          1000,      10000,
+                                    100000,      1000000,      10000000,     100000000, 1000000000,
+                                    10000000000, 100000000000, 1000000000000};
+
+// m x scale / 2^s rounded half up; m x scale + 2^(s-1) must stay below 2^64.
+std::uint64_t roundedScaled(std::uint64_t m, std::uint64_t scale, int s) {
+  const std::uint64_t scaled = m * scale;
+  if (s == 0) return scaled;
+  return (scaled + (std::uint64_t{1} << (s - 1))) >> s;
+}
+
+// The fields the listing uses, the only ones the fast path serves: its agreement with the
+// exact path has been checked over every float for exactly these three.
+bool isListingField(const MaskField& field) {
+  auto is = [&](int integers, bool point, int decimals, bool grouping) {
+    return field.integerPositions == integers && field.hasPoint == point &&
+           field.decimalPositions == decimals && field.grouping == grouping;
+  };
+  return is(2, true, 1, false) || is(3, true, 1, false) || is(6, false, 0, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The fast path of renderMasked, written into `text` (fresh, all zeros); false, with `text`
+// untouched, where the exact path must serve.
+bool writeListingField(const MaskField& field, float value, NumberText& text) {
+  // The magnitude as m x 2^e2. Biased exponents above 156 (2^30 and more, ten digits and
+  // the exponent form; infinities and NaNs at 255) are the exact path's.
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t biased = (raw >> 23) & 0xFF;
+  if (biased > 156 || !isListingField(field)) return false;
+  std::uint64_t m = raw & 0x7FFFFF;
+  int e2 = -149;
+  if (biased != 0) {
+    m |= 0x800000;
+    e2 = static_cast<int>(biased) - 150;
+  }
+  const bool tenths = field.decimalPositions == 1;  // the listing's fields have 0 or 1
+  const std::uint64_t scale = tenths ? 10 : 1;
+
+  // 1. The sign takes one integer position; negative zero has none.
+  const bool minus = value < 0.0f;
+
+  // 2. The magnitude in units of the last decimal place, rounded half up. From s = 40 on,
+  //    m x 10 is below 2^28, far below half of 2^s: the value rounds to zero. Below 2^30
+  //    the whole part fits 32 bits.
+  std::uint64_t units = 0;
+  if (e2 >= 0) {
+    units = m * scale << e2;
+  } else if (e2 > -40) {
+    units = roundedScaled(m, scale, -e2);
+  }
+  auto whole = static_cast<std::uint32_t>(tenths ? units / 10 : units);
+
+  // The text is built leftwards from position 24 of a buffer whose last 16 bytes are zeros:
+  // the decimal text, then the integer digits with a comma before each group of three that
+  // has more digits before it, then what stands before them. At most 17 characters are
+  // written (ten digits, three commas, two for the decimal text, "%" and "-"), and the 16
+  // bytes copied out from the first of them stay inside the buffer.
+  char buffer[40];
+  std::memset(buffer + 24, 0, 16);
+  int at = 24;
+  if (tenths) {
+    buffer[--at] = static_cast<char>('0' + (units - std::uint64_t{whole} * 10));
+    buffer[--at] = '.';
+  }
+  int before = 0;  // the digits before the point, none for a whole part of zero
+  int commas = 0;
+  for (int inGroup = 0; whole != 0; ++before, ++inGroup) {
+    if (inGroup == 3 && field.grouping) {
+      buffer[--at] = ',';
+      ++commas;
+      inGroup = 0;
+    }
+    const std::uint32_t rest = whole / 10;
+    buffer[--at] = static_cast<char>('0' + (whole - rest * 10));
+    whole = rest;
+  }
+
+  // 3. to 5. The room the integer part needs.
+  const int integers = field.integerPositions;
+  const int need = before + commas + (minus ? 1 : 0);
+  if (need - integers > 4) return false;  // 8. the exponent form
+  if (need <= integers) {
+    // 6. The field fits: blanks, the sign, a "0" where there is room and no digit.
+    int room = integers - need;
+    if (before == 0 && room > 0) {
+      buffer[--at] = '0';
+      --room;
+    }
+    if (minus) buffer[--at] = '-';
+    for (; room > 0; --room) buffer[--at] = ' ';
+  } else {
+    // 7. A little too wide: "%" and the number without blanks.
+    if (minus) buffer[--at] = '-';
+    buffer[--at] = '%';
+  }
+  text.length = 24 - at;
+  std::memcpy(text.chars, buffer + at, 16);
+  return true;
+}
+
+}  // namespace
+
+std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
+  NumberText text;
+  if (!writeListingField(field, value, text)) return std::nullopt;
+  return text;
+}
+
+namespace {
+
+// The fast path of renderFree, written into `text` (fresh, all zeros); false, with `text`
+// untouched, where the exact path must serve.
+bool writeFree(float value, NumberText& text) {
+  FloatBits bits;
+  if (!floatBits(value, bits)) return false;
+  // From 2^-16 (the rounding argument above) up to below 2^24, a normal float with s from
+  // 0 to 39: m x 10^j with j at most 11 stays below 2^61.
+  if (bits.e2 < -39 || bits.e2 > 0 || bits.m < 0x800000) return false;
+  const int s = -bits.e2;
+
+  // 1. P, the digits before the point: from the binary magnitude, within one, then exact.
+  //    The magnitude is at least 10^k when m >= 10^k x 2^s (k >= 0), or m x 10^-k >= 2^s.
+  auto atLeastTenTo = [&](int k) {
+    return k >= 0 ? bits.m >= kTenTo[k] << s : bits.m * kTenTo[-k] >= std::uint64_t{1} << s;
+  };
+  //    From 2^-16 (above 10^-5) to 2^24 (below 10^8), P lies from -4 to 8.
+  int places = ((bits.e2 + 23) * 1233 >> 12) + 1;  // floor(log10 2^(e2+23)) + 1, or one less
+  while (places < 8 && atLeastTenTo(places)) ++places;
+  while (places > -4 && !atLeastTenTo(places - 1)) --places;
+  if (places > 7) return false;  // eight digits: the exponent form
+
+  // 2. Seven significant digits, rounded half up; a carry to 10^7 is one more place.
+  auto digits = static_cast<std::uint32_t>(roundedScaled(bits.m, kTenTo[7 - places], s));
+  if (digits == kTenTo[7]) {
+    digits = static_cast<std::uint32_t>(kTenTo[6]);
+    ++places;
+    if (places > 7) return false;
+  }
+  // Trailing zeros dropped four, two and one at a time: seven digits, not all zeros, end in
+  // at most six.
+  int count = 7;
+  if (digits % 10000 == 0) {
+    digits /= 10000;
+    count -= 4;
+  }
+  if (digits % 100 == 0) {
+    digits /= 100;
+    count -= 2;
+  }
+  if (digits % 10 == 0) {
+    digits /= 10;
+    count -= 1;
+  }
+  const int exponent = places - count;
+  if (exponent < -7) return false;  // beyond seven places after the point
+
+  // 3. The fixed form, built leftwards from position 24 of a buffer whose last 16 bytes are
+  //    zeros, then the sign character: at most 13 characters (the sign, the point, four
+  //    zeros and seven digits), and the 16 bytes copied out stay inside the buffer.
+  char buffer[40];
+  std::memset(buffer + 24, 0, 16);
+  int at = 24;
+  for (int i = 0; i < exponent; ++i) buffer[--at] = '0';
+  for (int i = count; i > 0; --i) {
+    if (i == places && exponent < 0) buffer[--at] = '.';
+    const std::uint32_t rest = digits / 10;
+    buffer[--at] = static_cast<char>('0' + (digits - rest * 10));
+    digits = rest;
+  }
+  if (places <= 0) {
+    for (int i = places; i < 0; ++i) buffer[--at] = '0';
+    buffer[--at] = '.';  // no "0" before the point
+  }
+  buffer[--at] = value < 0.0f ? '-' : ' ';
+  text.length = 24 - at;
+  std::memcpy(text.chars, buffer + at, 16);
+  return true;
+}
+
+}  // namespace
+
+std::optional<NumberText> renderFreeFast(float value) {
+  NumberText text;
+  if (!writeFree(value, text)) return std::nullopt;
+  return text;
 }
 
 }  // namespace kivron

@@ -1,9 +1,13 @@
 // Number rendering: the texts of the free format and of the mask fields, for a float. Pure
 // functions that never touch the heap (every listing row calls them); writing a text to a
 // channel, with its fitting rule and the free format's trailing blank, belongs to console/.
+// Each rendering has an exact path, through the 16-digit decimal form, and a fast path for
+// the values and fields a listing holds, which gives the same text from the float's bits
+// with integer arithmetic. bench/number_paths_check.cpp compares the two over every float.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kivron {
@@ -40,6 +44,13 @@ struct NumberText {
 /// no trailing blank: " 93.5", " .05", " 1.234568E+07", "-33.7".
 NumberText renderFree(float value);
 
+/// The exact path of renderFree, through the decimal form; it serves every float.
+NumberText renderFreeExact(float value);
+
+/// The fast path of renderFree: the same text, worked out from the float's bits, for a
+/// magnitude from 2^-16 up to below 2^24 whose text has no exponent; nothing otherwise.
+std::optional<NumberText> renderFreeFast(float value);
+
 /// A parsed mask of digit positions.
 struct MaskField {
   int integerPositions = 0;
@@ -62,5 +73,13 @@ MaskField parseMask(std::string_view mask);
 NumberText renderMasked(std::string_view mask, float value);
 /// The same for a mask already parsed.
 NumberText renderMasked(const MaskField& field, float value);
+
+/// The exact path of renderMasked, through the decimal form; it serves every field.
+NumberText renderMaskedExact(const MaskField& field, float value);
+
+/// The fast path of renderMasked: the same text, worked out from the float's bits, for the
+/// listing's three fields ("##.#", "###.#", "#####,") and a magnitude below 2^30 that does
+/// not need the exponent form; nothing otherwise.
+std::optional<NumberText> renderMaskedFast(const MaskField& field, float value);
 
 }  // namespace kivron

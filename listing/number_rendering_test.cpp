@@ -269,6 +269,7 @@ TEST(NumberRendering, FreeFormat) {
   for (const FreeCase& c : kFreeCases) {
     SCOPED_TRACE(c.numberText);
     EXPECT_EQ(text(renderFree(c.value)), c.numberText);
+    EXPECT_EQ(text(renderFreeExact(c.value)), c.numberText);
   }
 }
 
@@ -354,6 +355,56 @@ TEST(NumberRendering, MaskedFields) {
     EXPECT_EQ(text(renderMasked("##.#", c.value)), c.elevation);
     EXPECT_EQ(text(renderMasked("###.#", c.value)), c.azimuth);
     EXPECT_EQ(text(renderMasked("#####,", c.value)), c.range);
+    EXPECT_EQ(text(renderMaskedExact(parseMask("##.#"), c.value)), c.elevation);
+    EXPECT_EQ(text(renderMaskedExact(parseMask("###.#"), c.value)), c.azimuth);
+    EXPECT_EQ(text(renderMaskedExact(parseMask("#####,"), c.value)), c.range);
+  }
+}
+
+// The fast paths serve a bounded domain and leave the rest to the exact paths; at the edges
+// of that domain, and where a rounding carries, both must give the same text. (The one-off
+// bench/number_paths_check.cpp compares them over every float.)
+TEST(NumberRendering, FastPathsAgreeWithTheExactPathsAtTheEdgesOfTheirDomain) {
+  const float values[] = {
+      0x1p-16f,                        // the smallest magnitude the free format serves
+      std::nextafter(0x1p-16f, 0.0f),  // and the largest it leaves to the exact path
+      0x1.fffffep23f,                  // 16777215: eight digits, the exponent form
+      0x1.fffffep22f,                  // 8388607.5: seven digits that carry to 8388608
+      9999999.0f,
+      0.99999994f,
+      1.9999999f,
+      0.0000001f,
+      0.00000012f,
+      0.00001234567f,
+      0.049999997f,
+      0.05f,
+      0.95f,
+      9.95f,
+      99.95f,
+      999.5f,
+      99999.5f,
+      999999.5f,
+      std::nextafter(0x1p30f, 0.0f),  // the largest magnitude the fields serve
+      0x1p30f,
+      0x1p-40f,
+      0x1p-39f,
+      0x1p-126f,
+      0x1p-149f,
+      0.0f,
+      -0.0f,
+  };
+  const MaskField fields[] = {parseMask("##.#"), parseMask("###.#"), parseMask("#####,")};
+  for (const float magnitude : values) {
+    for (const float value : {magnitude, -magnitude}) {
+      char name[40];
+      std::snprintf(name, sizeof name, "%.9g (%a)", static_cast<double>(value),
+                    static_cast<double>(value));
+      SCOPED_TRACE(name);
+      EXPECT_EQ(text(renderFree(value)), text(renderFreeExact(value)));
+      for (const MaskField& field : fields) {
+        EXPECT_EQ(text(renderMasked(field, value)), text(renderMaskedExact(field, value)));
+      }
+    }
   }
 }
 

@@ -139,6 +139,56 @@ check "closed pipe" 1 $?
 grep -q "kivron: cannot write standard output: Broken pipe" "$work/pipe.txt" && pass \
   || fail "no message for a closed pipe: $(cat "$work/pipe.txt")"
 
+# A spooler command that cannot start is reported at the destination answer, as a missing
+# device is, before the place is asked for.
+KIVRON_PRINTER='|kivron-no-such-spooler' "$kivron" < <(printf '%s' "$paris_printer") \
+  > "$work/nospooler.out" 2> /dev/null
+check "spooler not found, at the destination answer" \
+  "Display output to (S)creen or (P)rinter: P||Device unavailable in module KIVRON   at address 1F3A:0F1E|" \
+  "$(tail -n 3 "$work/nospooler.out" | tr '\n' '|')"
+
+# A spooler that reads nothing and ends with status 0 has not printed: "Device fault", every
+# time (the listing was still in its pipe, or met the pipe it had closed).
+for command in 'sleep 0.2' 'exec 0<&-; sleep 0.05' 'true' 'true' 'true'; do
+  check "spooler that reads nothing: $command" \
+    "1 Device fault in module KIVRON   at address 1F3A:0F1E" "$(printer_report "|$command")"
+done
+
+# Standard output closed: a write failure like any other, never the terminal or a file that
+# the program opens.
+"$kivron" < "$work/lf.txt" >&- 2> "$work/closed-out.err"; check "closed stdout status" 1 $?
+check "closed stdout message" "kivron: cannot write standard output: Bad file descriptor" \
+  "$(cat "$work/closed-out.err")"
+"$kivron" --help >&- 2> /dev/null; check "closed stdout, --help" 1 $?
+# Standard error closed: the program's message is dropped, and the printer opened meanwhile
+# gets the printer's bytes only. Standard output is a pipe whose reader goes away after the
+# welcome page, before the destination answer is given, so the place page meets the closed pipe.
+mkfifo "$work/answers" "$work/screen"
+KIVRON_PRINTER=$work/closed-err.prn "$kivron" < "$work/answers" > "$work/screen" 2>&- &
+pid=$!
+exec 7> "$work/answers" 8< "$work/screen"
+for _ in $(seq 23); do read -r -u 8 _; done  # the welcome page
+exec 8<&-
+# The program ends at the place page, maybe before it has read all this: a write of this
+# shell that meets the closed FIFO must not end the test.
+(trap '' PIPE; printf 'P\nPARIS, TEXAS\n' >&7)
+exec 7>&-
+wait "$pid"; check "closed stderr status" 1 $?
+check "closed stderr: the printer file" "$(printf '\f\r\n' | od -c)" "$(od -c < "$work/closed-err.prn")"
+
+# A terminating signal while the program waits for the spooler: the redirected output is all
+# there. The spooler has taken the whole listing (so the program is waiting) and sleeps.
+KIVRON_PRINTER="|cat >/dev/null" "$kivron" < <(printf '%s' "$paris_printer") > "$work/whole.out"
+KIVRON_PRINTER="|cat > '$work/waited.prn'; echo \$\$ > '$work/spooler.pid'; exec sleep 30" \
+  "$kivron" < <(printf '%s' "$paris_printer") > "$work/signalled.out" 2> /dev/null &
+pid=$!
+for _ in $(seq 500); do [ -s "$work/spooler.pid" ] && break; sleep 0.02; done
+kill -TERM "$pid"; wait "$pid"; check "signal during the spooler wait" 143 $?
+[ -s "$work/spooler.pid" ] && kill "$(cat "$work/spooler.pid")"
+cmp -s "$work/waited.prn" "$golden/paris_texas_printer.bin" || fail "the spooler's bytes differ"
+cmp -s "$work/signalled.out" "$work/whole.out" && pass \
+  || fail "output lost to the signal: $(wc -c < "$work/signalled.out") of $(wc -c < "$work/whole.out") bytes"
+
 # The command line.
 "$kivron" --help > "$work/help.txt"; check "--help status" 0 $?
 grep -q "^Usage: kivron" "$work/help.txt" && pass || fail "--help text"

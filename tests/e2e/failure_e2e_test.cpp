@@ -3,8 +3,12 @@
 // terminating signals; after each, the terminal has its settings back and a visible cursor.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -390,6 +394,97 @@ TEST(FailureE2e, TerminatingSignalGivesTheTerminalBack) {
     EXPECT_TRUE(session.cursorAt(row, column)) << session.dump();
     EXPECT_EQ(session.row(2), c.atKeyWait ? "? 45*Break*" : "? 45");
   }
+}
+
+// --- closed standard descriptors and the spooler ------------------------------------------
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FailureE2e, ClosedStandardOutputIsAWriteFailureOnTheTerminal) {
+  // Started with `>&-` from a terminal: nothing the program opens may become its standard
+  // output (with the answers from a file it opens the terminal to show the answer line);
+  // the first write fails, is named on standard error, and the terminal is given back.
+  const std::string answers = testing::TempDir() + "kivron_closed_stdout_answers.txt";
+  {
+    std::ofstream out(answers, std::ios::binary);
+    out << "S\nPARIS, TEXAS\n33.7\n95.5\n";
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"answers typed", {KIVRON_BINARY}},
+      {"answers from a file", {"/bin/sh", "-c", "exec \"$0\" < \"$1\"", KIVRON_BINARY, answers}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session(PtyOptions{.argv = c.argv, .closedDescriptors = {STDOUT_FILENO}});
+    const std::string before = termiosText(session.initialTermios());
+    EXPECT_EQ(session.waitExit(), ExitStatus::exited(1));
+    EXPECT_EQ(session.row(1), "kivron: cannot write standard output: Bad file descriptor")
+        << session.dump();
+    EXPECT_TRUE(session.row(2).empty()) << session.dump();
+    EXPECT_EQ(termiosText(session.currentTermios()), before);
+  }
+  std::filesystem::remove(answers);
+}
+
+TEST(FailureE2e, ClosedStandardErrorIsNeverTakenByThePrinter) {
+  // Started with `2>&-`: the printer, opened at the destination answer, gets a descriptor of
+  // its own (3 or above), so nothing meant for standard error can reach the paper.
+  const std::string printer = testing::TempDir() + "kivron_closed_stderr.prn";
+  std::filesystem::remove(printer);
+  PtySession session(PtyOptions{.argv = {KIVRON_BINARY},
+                                .environment = {"KIVRON_PRINTER=" + printer},
+                                .closedDescriptors = {STDERR_FILENO}});
+  ASSERT_TRUE(reachDestinationQuestion(session));
+  session.send("P\r");
+  ASSERT_TRUE(session.waitFor([&] { return session.row(1) == "ENTER THE NAME OF THE LOCATION"; }))
+      << session.dump();
+  const std::filesystem::path printerPath = std::filesystem::canonical(printer);
+  int printerFd = -1;
+  const std::filesystem::path fds = "/proc/" + std::to_string(session.pid()) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == printerPath) {
+      printerFd = std::stoi(entry.path().filename().string());
+    }
+  }
+  EXPECT_GE(printerFd, 3);
+  session.send("PARIS, TEXAS\r33.7\r95.5\r");
+  EXPECT_EQ(session.waitExit(), ExitStatus::exited(0)) << session.dump();
+  EXPECT_TRUE(fileText(printer) ==
+              fileText(KIVRON_SOURCE_DIR "/tests/golden/paris_texas_printer.bin"));
+  std::filesystem::remove(printer);
+}
+
+TEST(FailureE2e, SpoolerThatCannotStartIsReportedAtTheDestinationAnswer) {
+  // Where a missing device is reported: right below the answer P, before the place is asked
+  // for. The shell's own complaint comes once the run is over.
+  const RunTimeError error{"a spooler command that cannot start",
+                           {"KIVRON_PRINTER=|kivron-no-such-spooler -o raw"},
+                           "P\r",
+                           "Display output to (S)creen or (P)rinter: P",
+                           "Device unavailable in module KIVRON   at address 1F3A:0F1E"};
+  PtySession session = startProgram(error.environment);
+  const std::string before = termiosText(session.initialTermios());
+  ASSERT_TRUE(reachDestinationQuestion(session));
+  session.send(error.keys);
+  int reportRow = 0;
+  ASSERT_TRUE(session.waitFor([&] {
+    return reportShown(session, error, reportRow) &&
+           session.cursorAt(reportRow + 2, static_cast<int>(kKeyPrompt.size()) + 1);
+  })) << session.dump();
+  EXPECT_EQ(pressKeysUntilExit(session), ExitStatus::exited(1));
+  const int promptRow = findRow(session, kKeyPrompt);
+  ASSERT_GT(promptRow, 0) << session.dump();
+  EXPECT_EQ(session.row(promptRow + 1), "sh: 1: kivron-no-such-spooler: not found")
+      << session.dump();
+  expectTerminalGivenBack(session, before);
 }
 
 }  // namespace

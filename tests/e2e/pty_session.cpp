@@ -174,6 +174,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), columns_(optio
   envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  const std::vector<int> closed = options.closedDescriptors;
   sigset_t noSignals;
   sigemptyset(&noSignals);
   struct sigaction defaultAction {};
@@ -190,6 +191,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), columns_(optio
     dup2(slave_, STDERR_FILENO);
     // dup2 onto itself keeps close-on-exec; the three standard descriptors must survive.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) fcntl(fd, F_SETFD, 0);
+    for (const int fd : closed) close(fd);
     // A test runner may block or ignore signals; the program gets them as a shell gives them.
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
     sigprocmask(SIG_SETMASK, &noSignals, nullptr);

@@ -48,6 +48,8 @@ struct PtyOptions {
   std::vector<std::string> environment{};
   int rows = 25;
   int columns = 80;
+  /// Standard descriptors (0, 1, 2) the program starts with closed, as after `>&-`.
+  std::vector<int> closedDescriptors{};
 };
 
 /// The termios settings as one text in the format of `stty -g`

@@ -1,0 +1,81 @@
+#include "console/locale_characters.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kivron {
+namespace {
+
+// The PC set's own table (shown under UTF-8) and the C library's IBM437 (which the other
+// locales go through) must show every printable code alike. The controls differ on purpose:
+// the C library reads codes 1 to 31 and 127 as controls, the screen shows them as glyphs.
+TEST(LocaleCharacters, ThePcTableAgreesWithTheCLibrarysIbm437) {
+  iconv_t toUnicode = iconv_open("UTF-32LE", "IBM437");
+  if (reinterpret_cast<std::intptr_t>(toUnicode) == -1) GTEST_SKIP() << "iconv has no IBM437 here";
+  for (int code = 32; code < 256; ++code) {
+    if (code == 127) continue;
+    SCOPED_TRACE(code);
+    char in = static_cast<char>(code);
+    std::uint32_t unicode = 0;
+    char* inPointer = &in;
+    char* outPointer = reinterpret_cast<char*>(&unicode);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof unicode;
+    ASSERT_EQ(iconv(toUnicode, &inPointer, &inLeft, &outPointer, &outLeft), 0u);
+    EXPECT_EQ(unicode, static_cast<std::uint32_t>(unicodeForCode(static_cast<std::uint8_t>(code))));
+  }
+  iconv_close(toUnicode);
+}
+
+// A codeset's table through iconv: which PC codes each codeset shows as themselves, which
+// typed bytes are read back, and what it lacks.
+TEST(LocaleCharacters, CodesetTablesThroughIconv) {
+  struct Case {
+    const char* codeset;
+    std::uint8_t code;
+    int byte;       // the byte that shows the code; 0: shown as "?"
+    int readsBack;  // the code a typed `byte` gives (-1: a beep); checked where byte != 0
+  } cases[] = {
+      {"ISO-8859-1", 0x90, 0xC9, 0x90},  // É
+      {"ISO-8859-1", 0x82, 0xE9, 0x82},  // é
+      {"ISO-8859-1", 0xE1, 0xDF, 0xE1},  // ß
+      {"ISO-8859-1", 0xFF, 0xA0, 0xFF},  // the no-break space
+      {"ISO-8859-1", 'A', 'A', -2},
+      {"ISO-8859-1", 0xC4, 0, 0},  // a box-drawing line
+      {"ISO-8859-1", 0x01, 0, 0},  // a control code's glyph
+      {"ISO-8859-15", 0x90, 0xC9, 0x90},
+      {"KOI8-R", 0xC4, 0, 0},        // at 0x80, among the C1 controls: not sent
+      {"KOI8-R", 0xB3, 0, 0},        // the same, at 0x81
+      {"KOI8-R", 0xCD, 0xA0, 0xCD},  // a double line, above the C1 controls
+      {"CP1252", 0x9F, 0, 0},        // ƒ at 0x83: not sent either
+      {"EUC-JP", 0xE0, 0, 0},        // α takes two bytes: shown as "?"
+      {"EUC-JP", 'A', 'A', -2},
+      {"ANSI_X3.4-1968", 0x90, 0, 0},
+      {"NO-SUCH-CODESET", 0x90, 0, 0},  // iconv cannot: ASCII
+      {"NO-SUCH-CODESET", 'A', 'A', -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + " code " + std::to_string(c.code));
+    const CodesetTable table = codesetTableThroughIconv(c.codeset);
+    EXPECT_EQ(table.byteFor(c.code), c.byte);
+    if (c.byte >= 128) {
+      EXPECT_EQ(table.codeFor(static_cast<std::uint8_t>(c.byte)), c.readsBack);
+    }
+  }
+}
+
+// Typed bytes that no PC character has give a beep; one that the table shows as "?" for fear
+// of the C1 controls is still read back.
+TEST(LocaleCharacters, TypedBytesOfACodeset) {
+  EXPECT_EQ(codesetTableThroughIconv("ISO-8859-1").codeFor(0xA4), -1);  // ¤
+  EXPECT_EQ(codesetTableThroughIconv("KOI8-R").codeFor(0x80), 0xC4);
+  EXPECT_EQ(codesetTableThroughIconv("CP1252").codeFor(0x83), 0x9F);
+  EXPECT_EQ(codesetTableThroughIconv("EUC-JP").codeFor(0xA6), -1);  // a lead byte alone
+  EXPECT_EQ(asciiCodeset().codeFor(0xC3), -1);
+}
+
+}  // namespace
+}  // namespace kivron
