@@ -544,6 +544,11 @@ TEST(ListingAsChart, AidsShowTheTextsCompassBearings) {
       EXPECT_TRUE(chart.select_node(("//text[text()='" + text.date + "']").c_str()));
       const bool usable = text.declinationWords.rfind("NONE", 0) != 0;
       EXPECT_EQ(static_cast<bool>(chart.select_node("//g[@id='magnetic-north']")), usable);
+      // Without a compass, the text's heading line says why on the chart too.
+      if (!usable) {
+        EXPECT_TRUE(chart.select_node(
+            ("//text[text()=\"MAGNETIC DECLINATION " + text.declinationWords + "\"]").c_str()));
+      }
       const std::vector<std::vector<std::string>> labels = chartLabels(chart);
       ASSERT_EQ(labels.size(), text.rows.size());
       for (std::size_t i = 0; i < labels.size(); ++i) {

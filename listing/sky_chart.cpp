@@ -629,6 +629,16 @@ double appendAids(std::string& out, const SkyChartInput& input) {
                       pcText);
   };
   if (input.dateText) words(kChartNameBaseline, *input.dateText, true, kInk);
+  if (!input.magneticDeclination && input.compassNote) {
+    // Beside the site's figures, in the room they leave, smaller if need be.
+    const double figuresEnd =
+        kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
+    const FittedText note =
+        fitted("MAGNETIC DECLINATION " + *input.compassNote, textEnd - figuresEnd - kTitleToAidsGap,
+               kHeadingFontSize, kSmallestLabelFontSize);
+    appendTextElement(out, textEnd, kFiguresBaseline, {note.size, Anchor::End, false, kInk},
+                      note.text);
+  }
   if (input.magneticDeclination) {
     const float declination = *input.magneticDeclination;
     std::string text = "MAGNETIC DECLINATION ";
@@ -702,6 +712,8 @@ SkyChartInput skyChartInput(const SiteResult& site) {
     chart.dateText = aidsDateText(site.aids->date);
     if (site.aids->compass.verdict == CompassVerdict::Usable) {
       chart.magneticDeclination = static_cast<float>(site.aids->compass.declination);
+    } else {
+      chart.compassNote = declinationInWords(*site.aids);
     }
   }
   for (std::size_t row = 0; row < site.satellites.size(); ++row) {

@@ -47,6 +47,9 @@ struct SkyChartInput {
   // The pointing aids, each shown only when given.
   std::optional<Text> dateText;
   std::optional<float> magneticDeclination;  // degrees, east of true north positive
+  /// Without a magnetic declination, why there is none (a date outside the magnetic model's
+  /// years, a field too weak for a compass), in the words of the aids' text form.
+  std::optional<std::string> compassNote;
 };
 
 /// The chart's input for the result of a site's pass, as the listing writes its rows: entry 1
