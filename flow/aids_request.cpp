@@ -5,10 +5,6 @@
 namespace kivron {
 namespace {
 
-constexpr std::string_view kAidsOption = "--aids";
-constexpr std::string_view kDateOption = "--date";
-constexpr std::string_view kDateOptionWithValue = "--date=";
-
 // Reads `count` decimal digits at `position`; -1 when they are not all digits.
 int digits(std::string_view text, std::size_t position, std::size_t count) {
   int value = 0;
@@ -30,36 +26,6 @@ std::optional<CalendarDate> parseAidsDate(std::string_view text) {
 
 CalendarDate todayInUtc() {
   return calendarDateOf(static_cast<double>(std::time(nullptr)));
-}
-
-std::optional<AidsRequest> readAidsOptions(int argc, const char* const* argv,
-                                           const CalendarDate& today) {
-  AidsRequest request;
-  request.date = today;
-  bool dateGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    std::optional<std::string_view> dateText;
-    if (argument == kAidsOption) {
-      if (request.wanted) return std::nullopt;
-      request.wanted = true;
-    } else if (argument == kDateOption) {
-      if (i + 1 >= argc) return std::nullopt;
-      dateText = argv[++i];
-    } else if (argument.rfind(kDateOptionWithValue, 0) == 0) {
-      dateText = argument.substr(kDateOptionWithValue.size());
-    } else {
-      return std::nullopt;
-    }
-    if (dateText) {
-      const std::optional<CalendarDate> date = parseAidsDate(*dateText);
-      if (!date || dateGiven) return std::nullopt;
-      request.date = *date;
-      dateGiven = true;
-    }
-  }
-  if (dateGiven && !request.wanted) return std::nullopt;
-  return request;
 }
 
 }  // namespace kivron

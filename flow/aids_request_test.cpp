@@ -2,47 +2,72 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "flow/command_line.h"
 
 namespace kivron {
 namespace {
 
-constexpr CalendarDate kToday = {2026, 12, 24};
-
-std::optional<AidsRequest> read(std::vector<const char*> arguments) {
+// The aids' options as the command line's one table reads them.
+std::variant<CommandLine, CommandLineError> parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "kivron");
-  return readAidsOptions(static_cast<int>(arguments.size()), arguments.data(), kToday);
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
 TEST(AidsRequest, OptionsThatRead) {
+  using Action = CommandLine::Action;
   struct Case {
-    std::vector<const char*> arguments;
-    CalendarDate date;
+    std::vector<std::string> arguments;
+    Action action;
+    std::optional<CalendarDate> date;  // none: today's, taken when the run starts
   };
   const Case kCases[] = {
-      {{"--aids"}, kToday},
-      {{"--aids", "--date", "2027-03-06"}, {2027, 3, 6}},
-      {{"--date", "2027-03-06", "--aids"}, {2027, 3, 6}},
-      {{"--aids", "--date=2028-02-29"}, {2028, 2, 29}},
-      {{"--aids", "--date", "1900-01-01"}, {1900, 1, 1}},
-      {{"--aids", "--date", "2100-12-31"}, {2100, 12, 31}},
+      {{"--aids"}, Action::Dialogue, std::nullopt},
+      {{"--aids", "--date", "2027-03-06"}, Action::Dialogue, CalendarDate{2027, 3, 6}},
+      {{"--date", "2027-03-06", "--aids"}, Action::Dialogue, CalendarDate{2027, 3, 6}},
+      {{"--aids", "--date=2028-02-29"}, Action::Dialogue, CalendarDate{2028, 2, 29}},
+      {{"--aids", "--date", "1900-01-01"}, Action::Dialogue, CalendarDate{1900, 1, 1}},
+      {{"--aids", "--date", "2100-12-31"}, Action::Dialogue, CalendarDate{2100, 12, 31}},
+      // An unambiguous abbreviation, as getopt_long takes it for every long option.
+      {{"--aid", "--dat", "2027-03-06"}, Action::Dialogue, CalendarDate{2027, 3, 6}},
+      // With the site of the options and with a file of sites, in every format.
+      {{"--aids", "--latitude", "33.7", "--longitude", "95.5"}, Action::Listing, std::nullopt},
+      {{"--aids", "--date", "2026-12-24", "--latitude", "33.7", "--longitude", "95.5", "--printer"},
+       Action::Listing,
+       CalendarDate{2026, 12, 24}},
+      {{"--aids", "--latitude", "33.7", "--longitude", "95.5", "--format", "svg"},
+       Action::Listing,
+       std::nullopt},
+      {{"--sites", "-", "--aids", "--format", "csv", "--date", "2026-12-24"},
+       Action::Sites,
+       CalendarDate{2026, 12, 24}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.arguments.size() << " arguments, last " << c.arguments.back());
-    const std::optional<AidsRequest> request = read(c.arguments);
-    ASSERT_TRUE(request.has_value());
-    EXPECT_TRUE(request->wanted);
-    EXPECT_EQ(request->date.year, c.date.year);
-    EXPECT_EQ(request->date.month, c.date.month);
-    EXPECT_EQ(request->date.day, c.date.day);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const auto parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+        << std::get<CommandLineError>(parsed).message;
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_TRUE(line.aids);
+    ASSERT_EQ(line.aidsDate.has_value(), c.date.has_value());
+    if (c.date) {
+      EXPECT_EQ(line.aidsDate->year, c.date->year);
+      EXPECT_EQ(line.aidsDate->month, c.date->month);
+      EXPECT_EQ(line.aidsDate->day, c.date->day);
+    }
   }
 }
 
 TEST(AidsRequest, OptionsThatAreRefused) {
-  const std::vector<std::vector<const char*>> kCases = {
+  const std::vector<std::vector<std::string>> kCases = {
       {"--date", "2027-03-06"},            // a date without the aids
-      {"--aids", "--aids"},                // twice
       {"--aids", "--date"},                // no value
       {"--aids", "--date", "2027-3-6"},    // not YYYY-MM-DD
       {"--aids", "--date", "2027-02-29"},  // no such day
@@ -51,16 +76,18 @@ TEST(AidsRequest, OptionsThatAreRefused) {
       {"--aids", "--date", "2101-01-01"},
       {"--aids", "--date", "2027-03-06x"},
       {"--aids", "--date", "+027-03-06"},
-      {"--aids", "--date", "2027-03-06", "--date", "2027-03-07"},
       {"--aids", "--date="},
-      {"--aid"},
       {"--aids", "extra"},
-      {"--help", "--aids"},
+      {"--aids=yes"},  // the option takes no value
   };
-  for (const std::vector<const char*>& arguments : kCases) {
-    SCOPED_TRACE(testing::Message() << arguments.size() << " arguments, last " << arguments.back());
-    EXPECT_FALSE(read(arguments).has_value());
+  for (const std::vector<std::string>& arguments : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parse(arguments)));
   }
+  // --help wins over the aids, as over everything else.
+  const auto help = parse({"--help", "--aids"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(help));
+  EXPECT_EQ(std::get<CommandLine>(help).action, CommandLine::Action::Help);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ constexpr OptionSpec kOptions[] = {
     {"sites", required_argument, "FILE", "list every site of a CSV file (- for standard input)"},
     {"jobs", required_argument, "N", "with --sites, use N cores (default: all)"},
     {"catalogue", required_argument, "FILE", "your own satellites instead of the built-in ones"},
-    {"aids", no_argument, nullptr, "after the listing: compass bearings, LNB skew, sun times"},
+    {"aids", no_argument, nullptr, "the pointing aids: compass bearing, LNB skew, sun times"},
     {"date", required_argument, "YYYY-MM-DD", "the day of the aids (default: today in UTC)"},
     {"help", no_argument, nullptr, "show this text and exit"},
     {"version", no_argument, nullptr, "show the version and exit"},
@@ -51,7 +51,8 @@ constexpr OptionSpec kOptions[] = {
 
 constexpr std::string_view kUsageLine =
     "Usage: kivron [--catalogue FILE] [--place TEXT --latitude DEG --longitude DEG\n"
-    "              | --sites FILE] [--format text|csv|json] [--printer] [--jobs N]\n";
+    "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n"
+    "              [--aids [--date YYYY-MM-DD]]\n";
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 
@@ -128,8 +129,13 @@ std::string helpText() {
     if (option.help) {
       line += option.help;
     } else {
-      line += "text, csv or json:";
-      for (const ListingFormat& format : listingFormats()) {
+      const std::span<const ListingFormat> formats = listingFormats();
+      for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) line += i + 1 < formats.size() ? ", " : " or ";
+        line += formats[i].name;
+      }
+      line += ":";
+      for (const ListingFormat& format : formats) {
         line += "\n";
         line.append(kHelpColumn + 2, ' ');
         line += std::string(format.name) + ", " + std::string(format.description);
@@ -267,9 +273,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   }
   if (jobsGiven && !sites) return usageError("--jobs needs --sites");
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
-  if (line.aids && (site || sites)) return usageError("--aids goes with the dialogue");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
+  }
+  // One SVG document holds one chart; charts one after another would not be a document.
+  if (sites && line.format->oneSite) {
+    return usageError("--format " + std::string(line.format->name) +
+                      " charts one site: give --latitude and --longitude, not --sites");
   }
   line.action = sites  ? CommandLine::Action::Sites
                 : site ? CommandLine::Action::Listing

@@ -78,7 +78,8 @@ TEST(CommandLine, WrongOptionsAndValuesAreOneLineEach) {
       {{"--sites", "-", "--printer", "--format", "csv"},
        "kivron: --printer takes the text listing only (usage: kivron [OPTION]...; kivron "
        "--help lists them)\n"},
-      {{"--sites", "-", "--format", "xml"}, "kivron: --format 'xml': not one of text, csv, json\n"},
+      {{"--sites", "-", "--format", "xml"},
+       "kivron: --format 'xml': not one of text, csv, json, svg\n"},
       {{"--sites", "-", "--jobs", "0"}, "kivron: --jobs '0': not a whole number from 1 to 1024\n"},
       {{"--sites", "-", "--jobs", "8x"},
        "kivron: --jobs '8x': not a whole number from 1 to 1024\n"},
@@ -91,6 +92,45 @@ TEST(CommandLine, WrongOptionsAndValuesAreOneLineEach) {
     const auto parsed = parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
     EXPECT_EQ(errorLine(std::get<CommandLineError>(parsed)), c.line);
+  }
+}
+
+// The sky chart is one SVG document of one site on standard output: with --sites the charts
+// would follow one another in one stream, which no SVG reader takes, and the printer takes
+// the text listing only.
+TEST(CommandLine, SkyChartIsOneSiteOnStandardOutput) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* refusal;  // null: a listing in svg
+  } cases[] = {
+      {{"--latitude", "33.7", "--longitude", "95.5", "--format", "svg"}, nullptr},
+      {{"--format=svg", "--catalogue", "mine.csv", "--latitude", "33.7", "--longitude", "95.5"},
+       nullptr},
+      {{"--sites", "-", "--format", "svg"},
+       "kivron: --format svg charts one site: give --latitude and --longitude, not --sites "
+       "(usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--sites", "sites.csv", "--format", "svg", "--jobs", "2"},
+       "kivron: --format svg charts one site: give --latitude and --longitude, not --sites "
+       "(usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--latitude", "33.7", "--longitude", "95.5", "--format", "svg", "--printer"},
+       "kivron: --printer takes the text listing only (usage: kivron [OPTION]...; kivron "
+       "--help lists them)\n"},
+      {{"--format", "svg"},
+       "kivron: --printer and --format need --latitude and --longitude, or --sites (usage: "
+       "kivron [OPTION]...; kivron --help lists them)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const auto parsed = parse(c.arguments);
+    if (c.refusal) {
+      ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+      EXPECT_EQ(errorLine(std::get<CommandLineError>(parsed)), c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+        << std::get<CommandLineError>(parsed).message;
+    EXPECT_EQ(std::get<CommandLine>(parsed).action, CommandLine::Action::Listing);
+    EXPECT_EQ(std::get<CommandLine>(parsed).format->name, "svg");
   }
 }
 

@@ -41,6 +41,20 @@ bool isTextFormat(const CommandLine& line) {
   return line.format == &listingFormats().front();
 }
 
+// The day of the pointing aids: --date, or today in UTC.
+CalendarDate aidsDateOf(const CommandLine& line) {
+  return line.aidsDate ? *line.aidsDate : todayInUtc();
+}
+
+// What each site's pass gathers besides the rows: the arc for a format that draws it, and
+// the aids with --aids.
+PassRequest passRequestOf(const CommandLine& line) {
+  PassRequest request;
+  request.arc = line.format->drawsArc;
+  if (line.aids) request.aidsDate = aidsDateOf(line);
+  return request;
+}
+
 // The listing of one site given by --latitude, --longitude and --place.
 int runListing(const CommandLine& line, const CatalogueEntries& entries, bool utf8) {
   std::variant<SiteLocation, CommandLineError> site;
@@ -53,8 +67,9 @@ int runListing(const CommandLine& line, const CatalogueEntries& entries, bool ut
     writeStandardError(errorLine(*refused));
     return kExitUsage;
   }
-  const SiteResult result = passOverCatalogue(std::get<SiteLocation>(site), entries);
-  const FormatOptions options{line.printer, utf8};
+  const SiteResult result =
+      passOverCatalogue(std::get<SiteLocation>(site), entries, passRequestOf(line));
+  const FormatOptions options{line.printer, utf8, line.aids};
   std::string out;
   line.format->writeStart(out, options);
   // The text listing shows what came before a failure, as the dialogue does; data of a site
@@ -96,7 +111,8 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
   }
   options.inputSize = regularFileSize(input);
   options.format = line.format;
-  options.formatOptions = {line.printer, utf8};
+  options.formatOptions = {line.printer, utf8, line.aids};
+  options.pass = passRequestOf(line);
   options.entries = entries;
   options.jobs = line.jobs > 0 ? line.jobs : availableCores();
   options.utf8 = utf8;
@@ -171,7 +187,7 @@ int runProgram(int argc, char** argv) {
   PrinterDevice printer = PrinterDevice::fromEnvironment();
   // Today is asked only for the aids: reading the clock and the zone costs a run without them.
   AidsRequest aids;
-  if (line.aids) aids = {true, line.aidsDate ? *line.aidsDate : todayInUtc()};
+  if (line.aids) aids = {true, aidsDateOf(line)};
   return runDialogue(*console, printer, processEnvironment(), &entries, aids);
 }
 

@@ -2,23 +2,11 @@
 
 #include "console/run_end.h"
 #include "flow/site_entry.h"
-#include "geometry/pointing_aids.h"
 #include "listing/alignment_listing.h"
 #include "listing/pointing_aids_listing.h"
 
 namespace kivron {
 namespace {
-
-// The listed satellites as the pointing aids take them: label, longitude and true azimuth.
-std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>& listed) {
-  std::vector<AidedSatellite> aided;
-  aided.reserve(listed.size());
-  for (const ListedSatellite& satellite : listed) {
-    aided.push_back(
-        {satellite.entry.label, satellite.entry.longitude, satellite.evaluation.angles.azimuth});
-  }
-  return aided;
-}
 
 // The welcome page: 23 lines; the destination question stands on the 24th.
 constexpr std::string_view kWelcomePage[] = {
@@ -64,14 +52,14 @@ OutputDestination askOutputDestination(AnswerInput& input) {
                                                  : OutputDestination::Screen;
 }
 
-std::vector<ListedSatellite> walkCatalogue(OutputChannel& channel, const SiteLocation& site,
-                                           const CatalogueEntries& entries) {
-  SiteResult result = passOverCatalogue(site, entries);
+SiteResult walkCatalogue(OutputChannel& channel, const SiteLocation& site,
+                         const CatalogueEntries& entries, const PassRequest& request) {
+  SiteResult result = passOverCatalogue(site, entries, request);
   for (const ListedSatellite& satellite : result.satellites) {
     writeRow(channel, satellite.passCounter, satellite.entry, satellite.evaluation);
   }
   if (result.failure) throw *result.failure;
-  return std::move(result.satellites);
+  return result;
 }
 
 int runDialogue(Console& console, ByteSink& printerDevice, const char* const* environment,
@@ -94,12 +82,11 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     OutputChannel& channel =
         destination == OutputDestination::Printer ? static_cast<OutputChannel&>(printer) : screen;
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
-    const std::vector<ListedSatellite> listed =
-        walkCatalogue(channel, site, catalogue ? *catalogue : builtInCatalogueEntries());
-    if (aids.wanted) {
-      writePointingAids(channel, computePointingAids(aids.date, site.latitude, site.longitude,
-                                                     aidedSatellitesOf(listed)));
-    }
+    PassRequest request;
+    if (aids.wanted) request.aidsDate = aids.date;
+    const SiteResult result =
+        walkCatalogue(channel, site, catalogue ? *catalogue : builtInCatalogueEntries(), request);
+    if (result.aids) writePointingAids(channel, *result.aids);
   } catch (const FatalError& error) {
     return reportFatalError(console, printerDevice, error);
   } catch (const BreakKey&) {

@@ -24,8 +24,8 @@ OutputDestination askOutputDestination(AnswerInput& input);
 /// The catalogue pass: every entry evaluated in stored order, every visible one listed on
 /// `channel`. The built-in pass ends at the sentinel entry "NOMORE", which is itself not
 /// evaluated. A failure of the arithmetic is raised after the rows listed before it. Gives
-/// the listed satellites, in listing order.
-std::vector<ListedSatellite> walkCatalogue(OutputChannel& channel, const SiteLocation& site,
-                                           const CatalogueEntries& entries);
+/// the pass's result, with what `request` asked for besides the rows.
+SiteResult walkCatalogue(OutputChannel& channel, const SiteLocation& site,
+                         const CatalogueEntries& entries, const PassRequest& request = {});
 
 }  // namespace kivron

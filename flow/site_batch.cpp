@@ -214,7 +214,7 @@ SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
     }
     return SiteLineStatus::Refused;
   }
-  const SiteResult result = passOverCatalogue(site, options.entries);
+  const SiteResult result = passOverCatalogue(site, options.entries, options.pass);
   if (result.failure) {
     why = std::string(messageText(static_cast<int>(result.failure->number)));
     return SiteLineStatus::Refused;

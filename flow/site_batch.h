@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/byte_sink.h"
+#include "flow/site_pass.h"
 #include "geometry/geometry.h"
 #include "listing/listing_formats.h"
 
@@ -32,6 +33,7 @@ struct SiteBatchOptions {
   const ListingFormat* format = nullptr;
   FormatOptions formatOptions;
   std::span<const CatalogueEntry> entries;  // what each site's pass walks
+  PassRequest pass;                         // what each pass gathers besides the rows
   unsigned jobs = 1;                        // worker threads, 1 or more
   bool utf8 = false;                        // the lines are decoded from UTF-8
   /// The size of the input in bytes when it is known (a regular file), for the time left.

@@ -1,5 +1,6 @@
 #include "flow/site_pass.h"
 
+#include "geometry/geostationary_arc.h"
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"
 
@@ -7,6 +8,17 @@ namespace kivron {
 namespace {
 
 constexpr std::string_view kSentinelLabel = "NOMORE";
+
+// The listed satellites as the pointing aids take them: label, longitude and true azimuth.
+std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>& listed) {
+  std::vector<AidedSatellite> aided;
+  aided.reserve(listed.size());
+  for (const ListedSatellite& satellite : listed) {
+    aided.push_back(
+        {satellite.entry.label, satellite.entry.longitude, satellite.evaluation.angles.azimuth});
+  }
+  return aided;
+}
 
 }  // namespace
 
@@ -21,7 +33,8 @@ CatalogueEntries builtInCatalogueEntries() {
   }
 }
 
-SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries) {
+SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                             const PassRequest& request) {
   SiteResult result;
   result.placeName = site.placeName;
   result.regionName = site.regionName;
@@ -42,6 +55,15 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
         result.satellites.push_back({passCounter, std::move(entry), evaluation});
       }
       passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
+    }
+    // From the latitude as entered: the arc's own evaluations substitute for a zero one, and
+    // the aids take it as the dialogue gives them.
+    if (request.arc) {
+      result.arc = geostationaryArc(site.latitude, site.longitude, site.latitudeText);
+    }
+    if (request.aidsDate) {
+      result.aids = computePointingAids(*request.aidsDate, site.latitude, site.longitude,
+                                        aidedSatellitesOf(result.satellites));
     }
   } catch (const FatalError& error) {
     result.failure = error;

@@ -5,11 +5,13 @@
 // catalogue file (geometry/user_catalogue.h).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "flow/flow.h"
 #include "geometry/geometry.h"
+#include "geometry/pointing_aids.h"
 #include "listing/site_result.h"
 
 namespace kivron {
@@ -24,10 +26,18 @@ CatalogueEntries builtInCatalogueEntries();
 /// The pass never takes an entry while its counter is above this: at most 360 entries.
 inline constexpr float kPassLimit = 360.0f;
 
+/// What a pass gathers beyond the listed rows, for a writer that shows more than they hold.
+struct PassRequest {
+  bool arc = false;                      // the site's geostationary arc, which the sky chart draws
+  std::optional<CalendarDate> aidsDate;  // the pointing aids for that day (--aids)
+};
+
 /// Evaluates the entries for `site` in order, at most kPassLimit of them, the first on the
-/// site's own longitude. A failure of the arithmetic ("Division by zero" for a latitude
-/// within 0.014 degrees of the equator) stops the pass and is kept in `failure`, with the
-/// rows listed before it.
-SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries);
+/// site's own longitude, and adds what `request` asks for; the aids are those of the site as
+/// entered (a zero latitude stays zero, as the dialogue gives them). A failure of the arithmetic
+/// ("Division by zero" for a latitude within 0.014 degrees of the equator) stops the pass and
+/// is kept in `failure`, with the rows listed before it.
+SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                             const PassRequest& request = {});
 
 }  // namespace kivron

@@ -1,12 +1,16 @@
 #include "listing/listing_formats.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "console/code_page.h"
 #include "console/output_channel.h"
 #include "listing/alignment_listing.h"
+#include "listing/pointing_aids_listing.h"
+#include "listing/sky_chart.h"
 
 namespace kivron {
 namespace {
@@ -14,7 +18,8 @@ namespace {
 void writeNothing(std::string&, const FormatOptions&) {}
 
 // Every format the program writes, in the order --help lists them. A new format is one more
-// row: its name, a line for --help, and its four writers.
+// row: its name, a line for --help, its four writers, and whether it holds one site only and
+// draws the arc.
 constexpr std::array kFormats = {
     ListingFormat{"text", "the alignment listing (the default)", writeNothing, writeTextSeparator,
                   writeTextListing, writeNothing},
@@ -22,6 +27,8 @@ constexpr std::array kFormats = {
                   writeCsvRows, writeNothing},
     ListingFormat{"json", "one object per site, one line each", writeNothing, writeNothing,
                   writeJsonObject, writeNothing},
+    ListingFormat{"svg", "the sky chart of one site, to print", writeNothing, writeNothing,
+                  writeSkyChart, writeNothing, /*oneSite=*/true, /*drawsArc=*/true},
 };
 
 // Between two listings on the screen; a listing itself starts at its title, without the
@@ -96,6 +103,52 @@ bool isAlignmentPoint(const ListedSatellite& satellite) {
   return satellite.passCounter == 1.0f;
 }
 
+// The aids of the satellite in row `row` of the site; none without aids.
+const SatelliteAids* satelliteAidsAt(const SiteResult& site, std::size_t row) {
+  if (!site.aids || row >= site.aids->satellites.size()) return nullptr;
+  return &site.aids->satellites[row];
+}
+
+// Aids fields after a CSV row's own, each after a comma; `count` empty ones without them.
+void appendCsvAids(std::string& out, const std::vector<AidsField>& fields, std::size_t count) {
+  if (fields.empty()) {
+    out.append(count, ',');
+    return;
+  }
+  for (const AidsField& field : fields) {
+    out += ',';
+    appendCsvField(out, field.text, false);
+  }
+}
+
+// "aids":{...}: a number unquoted (null when there is none), a list as an array of texts.
+void appendJsonAids(std::string& out, const std::vector<AidsField>& fields) {
+  appendJsonKey(out, "aids");
+  out += '{';
+  bool first = true;
+  for (const AidsField& field : fields) {
+    if (!first) out += ',';
+    first = false;
+    appendJsonKey(out, field.name);
+    if (field.list) {
+      out += '[';
+      std::string_view items = field.text;
+      for (bool firstItem = true; !items.empty(); firstItem = false) {
+        const std::size_t blank = std::min(items.find(' '), items.size());
+        if (!firstItem) out += ',';
+        appendJsonString(out, items.substr(0, blank));
+        items.remove_prefix(std::min(blank + 1, items.size()));
+      }
+      out += ']';
+    } else if (field.number) {
+      out += field.text.empty() ? "null" : field.text;
+    } else {
+      appendJsonString(out, field.text);
+    }
+  }
+  out += '}';
+}
+
 }  // namespace
 
 std::span<const ListingFormat> listingFormats() {
@@ -126,19 +179,29 @@ void writeTextListing(std::string& out, const SiteResult& site, const FormatOpti
     printer.writeText("\f");  // the form feed that starts the page, as the dialogue sends it
     printer.endLine();
     writeListing(printer, site);
+    if (site.aids) writePointingAids(printer, *site.aids);
     out += bytes.bytes();
     return;
   }
   PlainScreen screen(bytes);
   writeListing(screen, site);
+  if (site.aids) writePointingAids(screen, *site.aids);
   std::string_view text = bytes.bytes();
   if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
   appendText(out, text, options.utf8);
 }
 
-void writeCsvHeader(std::string& out, const FormatOptions&) {
+void writeCsvHeader(std::string& out, const FormatOptions& options) {
   out += "place,region,latitude,longitude,declination,label,satellite_longitude,azimuth,";
   out += "elevation,range_miles,range_km";
+  if (options.aids) {
+    for (const std::vector<std::string_view>& names : {siteAidsFieldNames(), aidsFieldNames()}) {
+      for (const std::string_view name : names) {
+        out += ',';
+        out += name;
+      }
+    }
+  }
   out += kCsvLineEnd;
 }
 
@@ -156,7 +219,14 @@ void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions&
   siteFields += ',';
   appendNumber(siteFields, site.satellites.front().evaluation.declination);
   siteFields += ',';
-  for (const ListedSatellite& satellite : site.satellites) {
+  // With the aids, the site's aids fields and then the satellite's end every row.
+  std::string siteAids;
+  if (options.aids) {
+    appendCsvAids(siteAids, site.aids ? siteAidsFields(*site.aids) : std::vector<AidsField>{},
+                  siteAidsFieldNames().size());
+  }
+  for (std::size_t row = 0; row < site.satellites.size(); ++row) {
+    const ListedSatellite& satellite = site.satellites[row];
     const LookAngles& angles = satellite.evaluation.angles;
     out += siteFields;
     appendCsvField(out, satellite.entry.label, options.utf8);
@@ -173,6 +243,12 @@ void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions&
       appendNumber(out, angles.rangeKm);
     } else {
       out += ",,";  // the alignment point has no elevation and no ranges
+    }
+    if (options.aids) {
+      out += siteAids;
+      const SatelliteAids* aids = satelliteAidsAt(site, row);
+      appendCsvAids(out, aids ? satelliteAidsFields(*aids) : std::vector<AidsField>{},
+                    aidsFieldNames().size());
     }
     out += kCsvLineEnd;
   }
@@ -199,10 +275,15 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
     appendNumber(out, site.satellites.front().evaluation.declination);
   }
   out += ',';
+  if (site.aids) {
+    appendJsonAids(out, siteAidsFields(*site.aids));
+    out += ',';
+  }
   appendJsonKey(out, "satellites");
   out += '[';
   bool first = true;
-  for (const ListedSatellite& satellite : site.satellites) {
+  for (std::size_t row = 0; row < site.satellites.size(); ++row) {
+    const ListedSatellite& satellite = site.satellites[row];
     const LookAngles& angles = satellite.evaluation.angles;
     if (!first) out += ',';
     first = false;
@@ -226,9 +307,17 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
       appendJsonKey(out, "range_km");
       appendNumber(out, angles.rangeKm);
     }
+    if (const SatelliteAids* aids = satelliteAidsAt(site, row)) {
+      out += ',';
+      appendJsonAids(out, satelliteAidsFields(*aids));
+    }
     out += '}';
   }
   out += "]}\n";
+}
+
+void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions&) {
+  out += renderSkyChart(skyChartInput(site));
 }
 
 }  // namespace kivron

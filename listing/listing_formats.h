@@ -1,7 +1,8 @@
 // The formats a listing can be written in, in one table: the text of the alignment listing
-// (screen text or printer bytes), CSV and JSON. Each writer turns one SiteResult into its
-// bytes, appended to a string, so that sites can be rendered apart and written in order by
-// the caller; where the bytes go (standard output, the printer) is flow/'s business.
+// (screen text or printer bytes), CSV, JSON and the sky chart (SVG). Each writer turns one
+// SiteResult into its bytes, appended to a string, so that sites can be rendered apart and
+// written in order by the caller; where the bytes go (standard output, the printer) is
+// flow/'s business.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@ namespace kivron {
 struct FormatOptions {
   bool printer = false;  // text only: the printer's bytes, opening form-feed line included
   bool utf8 = false;     // PC codes from 128 up are written as UTF-8 (JSON always is)
+  bool aids = false;     // the pointing aids are asked for: CSV has their columns
 };
 
 /// One output format: its name on the command line and its writers.
@@ -31,6 +33,10 @@ struct ListingFormat {
   void (*writeSite)(std::string& out, const SiteResult& site, const FormatOptions& options);
   /// What comes after the last site (none of the present formats has anything here).
   void (*writeEnd)(std::string& out, const FormatOptions& options);
+  /// The output is one document of one site (the chart): it cannot hold a file of sites.
+  bool oneSite = false;
+  /// The writer draws the site's geostationary arc, which the pass must then gather.
+  bool drawsArc = false;
 };
 
 /// Every format, the default (text) first.
@@ -42,22 +48,31 @@ const ListingFormat* findListingFormat(std::string_view name);
 /// The shortest decimal text that reads back as the same float ("33.7", "180", "1e+38").
 std::string shortestDecimal(float value);
 
-/// The text of the alignment listing. On the screen it starts with the title and has LF line
-/// ends. On the printer it is exactly what the dialogue sends: the opening form-feed line,
-/// the heading and the rows, with CR LF.
+/// The text of the alignment listing, and after it the pointing aids when the site has them,
+/// as the dialogue writes them. On the screen it starts with the title and has LF line ends.
+/// On the printer it is exactly what the dialogue sends: the opening form-feed line, the
+/// heading and the rows, with CR LF.
 void writeTextListing(std::string& out, const SiteResult& site, const FormatOptions& options);
 /// Between two listings on the screen, a form-feed line; on the printer nothing, since each
 /// listing opens with its own.
 void writeTextSeparator(std::string& out, const FormatOptions& options);
 
 /// The CSV header row: place, region, latitude, longitude, declination, label,
-/// satellite_longitude, azimuth, elevation, range_miles, range_km; CR LF line ends.
+/// satellite_longitude, azimuth, elevation, range_miles, range_km; CR LF line ends. With
+/// `options.aids`, the names of the site's aids fields and of a satellite's follow
+/// (listing/pointing_aids_listing.h).
 void writeCsvHeader(std::string& out, const FormatOptions& options);
 /// One CSV row per listed satellite; the alignment point leaves elevation and ranges empty.
+/// With `options.aids`, the site's aids fields and the satellite's end each row.
 void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions& options);
 
 /// One JSON object on one line: the site fields, the declination (null when nothing is
-/// listed) and the array of satellites; the alignment point has no elevation or ranges.
+/// listed) and the array of satellites; the alignment point has no elevation or ranges. A
+/// site with aids has an object "aids" of its aids fields, and so has each satellite.
 void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions& options);
+
+/// The sky chart of the site (listing/sky_chart.h) as a standalone SVG document in UTF-8,
+/// whatever the options say: the site's listed satellites on its arc, which `site` must hold.
+void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions& options);
 
 }  // namespace kivron

@@ -106,9 +106,15 @@ TEST(ListingFormats, TextsOfThePcSetAsUtf8) {
 TEST(ListingFormats, OneTableOfFormats) {
   std::vector<std::string_view> names;
   for (const ListingFormat& format : listingFormats()) names.push_back(format.name);
-  EXPECT_EQ(names, (std::vector<std::string_view>{"text", "csv", "json"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"text", "csv", "json", "svg"}));
   EXPECT_EQ(findListingFormat("csv"), &listingFormats()[1]);
   EXPECT_EQ(findListingFormat("CSV"), nullptr);
+  // Only the chart is a document of one site, and only it needs the arc of the pass.
+  for (const ListingFormat& format : listingFormats()) {
+    SCOPED_TRACE(format.name);
+    EXPECT_EQ(format.oneSite, format.name == "svg");
+    EXPECT_EQ(format.drawsArc, format.name == "svg");
+  }
 }
 
 }  // namespace

@@ -196,11 +196,15 @@ void writePointingAids(OutputChannel& channel, const PointingAids& aids) {
   }
 }
 
+std::string aidsDateText(const CalendarDate& date) {
+  return isoDate(date);
+}
+
 std::vector<std::string_view> aidsFieldNames() {
-  return {"compassBearing",  "skew",
-          "shadowTimesUtc",  "shadowTimesLocal",
-          "springOutageUtc", "springOutageClosest",
-          "autumnOutageUtc", "autumnOutageClosest"};
+  return {"compass_bearing",   "skew",
+          "shadow_times_utc",  "shadow_times_local",
+          "spring_outage_utc", "spring_outage_closest",
+          "autumn_outage_utc", "autumn_outage_closest"};
 }
 
 std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite) {
@@ -208,8 +212,8 @@ std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite) {
   return {
       {names[0], satellite.compassBearing ? format("%.1f", *satellite.compassBearing) : "", true},
       {names[1], format("%.1f", satellite.skew), true},
-      {names[2], joined(satellite.shadowTimes, isoUtc), false},
-      {names[3], joined(satellite.shadowTimes, isoLocal), false},
+      {names[2], joined(satellite.shadowTimes, isoUtc), false, true},
+      {names[3], joined(satellite.shadowTimes, isoLocal), false, true},
       {names[4], isoUtc(satellite.springOutage.utcSeconds), false},
       {names[5], format("%.2f", satellite.springOutage.closestDegrees), true},
       {names[6], isoUtc(satellite.autumnOutage.utcSeconds), false},
@@ -217,12 +221,19 @@ std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite) {
   };
 }
 
+std::vector<std::string_view> siteAidsFieldNames() {
+  return {"date", "magnetic_declination", "compass_note"};
+}
+
 std::vector<AidsField> siteAidsFields(const PointingAids& aids) {
+  const std::vector<std::string_view> names = siteAidsFieldNames();
   const bool usable = aids.compass.verdict == CompassVerdict::Usable;
+  std::string note = declinationInWords(aids);
+  note.erase(0, note.find_first_not_of(' '));  // the heading's column for a single digit
   return {
-      {"date", isoDate(aids.date), false},
-      {"magneticDeclination", usable ? format("%.2f", aids.compass.declination) : "", true},
-      {"compassNote", declinationInWords(aids), false},
+      {names[0], isoDate(aids.date), false},
+      {names[1], usable ? format("%.2f", aids.compass.declination) : "", true},
+      {names[2], note, false},
   };
 }
 

@@ -29,24 +29,32 @@ std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite);
 /// none.
 std::string declinationInWords(const PointingAids& aids);
 
+/// The date as the aids name it, "2026-12-24".
+std::string aidsDateText(const CalendarDate& date);
+
 /// One named field of the CSV and JSON forms. `text` is empty where there is no value (no
 /// compass bearing, no shadow time); a list holds its items separated by one blank.
 struct AidsField {
   std::string_view name;
   std::string text;
-  bool number;  // a number (or empty): unquoted in JSON, null when empty
+  bool number;        // a number (or empty): unquoted in JSON, null when empty
+  bool list = false;  // a list of items (maybe none): an array in JSON
 };
 
-/// The names of the per-satellite fields, in order; the same for every satellite.
+/// The names of the per-satellite fields, in order; the same for every satellite. They are
+/// written as the data forms' other names are, lower case with underscores.
 std::vector<std::string_view> aidsFieldNames();
 
-/// The per-satellite fields: compassBearing, skew, shadowTimesUtc, shadowTimesLocal,
-/// springOutageUtc, springOutageClosest, autumnOutageUtc, autumnOutageClosest. Times are
-/// ISO 8601 ("2026-12-24T18:03:12Z", local with its offset "2026-12-24T12:03:12-06:00").
+/// The per-satellite fields: compass_bearing, skew, shadow_times_utc, shadow_times_local,
+/// spring_outage_utc, spring_outage_closest, autumn_outage_utc, autumn_outage_closest. Times
+/// are ISO 8601 ("2026-12-24T18:03:12Z", local with its offset "2026-12-24T12:03:12-06:00").
 std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite);
 
-/// The site-wide fields: date, magneticDeclination (empty without a usable compass) and
-/// compassNote (the words of declinationInWords).
+/// The names of the site-wide fields, in order.
+std::vector<std::string_view> siteAidsFieldNames();
+
+/// The site-wide fields: date, magnetic_declination (empty without a usable compass) and
+/// compass_note (the words of declinationInWords).
 std::vector<AidsField> siteAidsFields(const PointingAids& aids);
 
 }  // namespace kivron

@@ -9,6 +9,7 @@
 
 #include "console/code_page.h"
 #include "listing/number_rendering.h"
+#include "listing/pointing_aids_listing.h"
 
 namespace kivron {
 namespace {
@@ -628,6 +629,16 @@ double appendAids(std::string& out, const SkyChartInput& input) {
                       pcText);
   };
   if (input.dateText) words(kChartNameBaseline, *input.dateText, true, kInk);
+  if (!input.magneticDeclination && input.compassNote) {
+    // Beside the site's figures, in the room they leave, smaller if need be.
+    const double figuresEnd =
+        kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
+    const FittedText note =
+        fitted("MAGNETIC DECLINATION " + *input.compassNote, textEnd - figuresEnd - kTitleToAidsGap,
+               kHeadingFontSize, kSmallestLabelFontSize);
+    appendTextElement(out, textEnd, kFiguresBaseline, {note.size, Anchor::End, false, kInk},
+                      note.text);
+  }
   if (input.magneticDeclination) {
     const float declination = *input.magneticDeclination;
     std::string text = "MAGNETIC DECLINATION ";
@@ -689,6 +700,42 @@ void appendLegend(std::string& out, bool compass) {
 }
 
 }  // namespace
+
+SkyChartInput skyChartInput(const SiteResult& site) {
+  SkyChartInput chart;
+  chart.placeName = site.placeName;
+  chart.regionName = site.regionName;
+  chart.latitude = site.latitude;
+  chart.longitude = site.longitude;
+  chart.arc = site.arc;
+  if (site.aids) {
+    chart.dateText = aidsDateText(site.aids->date);
+    if (site.aids->compass.verdict == CompassVerdict::Usable) {
+      chart.magneticDeclination = static_cast<float>(site.aids->compass.declination);
+    } else {
+      chart.compassNote = declinationInWords(*site.aids);
+    }
+  }
+  for (std::size_t row = 0; row < site.satellites.size(); ++row) {
+    const ListedSatellite& listed = site.satellites[row];
+    const LookAngles& angles = listed.evaluation.angles;
+    std::optional<float> compassBearing;
+    if (site.aids && row < site.aids->satellites.size() &&
+        site.aids->satellites[row].compassBearing) {
+      compassBearing = static_cast<float>(*site.aids->satellites[row].compassBearing);
+    }
+    if (listed.passCounter == 1.0f) {
+      chart.antennaDeclination = listed.evaluation.declination;
+      chart.alignmentPoint = SkyChartAlignmentPoint{listed.entry.label, listed.entry.longitude,
+                                                    angles.azimuth, compassBearing};
+      continue;
+    }
+    chart.satellites.push_back(SkyChartSatellite{static_cast<int>(listed.passCounter),
+                                                 listed.entry.label, listed.entry.longitude,
+                                                 angles.azimuth, angles.elevation, compassBearing});
+  }
+  return chart;
+}
 
 std::string renderSkyChart(const SkyChartInput& input) {
   // The labels, in listing order: the alignment point first, then the satellites.
@@ -755,13 +802,14 @@ std::string renderSkyChart(const SkyChartInput& input) {
   out += kFontFamily;
   out += "\" ";
   out += paint(kInk);
+  // A site given without a place (the command line allows it) has the chart's name alone.
+  Text place = input.placeName;
+  if (!input.regionName.empty()) place += ", " + input.regionName;
   out += ">\n<title>";
   out += kChartName;
-  out += ": ";
-  appendText(out, input.placeName);
-  if (!input.regionName.empty()) {
-    out += ", ";
-    appendText(out, input.regionName);
+  if (!place.empty()) {
+    out += ": ";
+    appendText(out, place);
   }
   out += "</title>\n";
   out += "<rect x=\"0\" y=\"0\" width=\"";
@@ -778,8 +826,6 @@ std::string renderSkyChart(const SkyChartInput& input) {
       aidsStart - kMargin - (aidsStart < kPageWidth - kMargin ? kTitleToAidsGap : 0);
   appendTextElement(out, kMargin, kChartNameBaseline,
                     {kHeadingFontSize, Anchor::Start, false, kHeadingColour}, kChartName);
-  Text place = input.placeName;
-  if (!input.regionName.empty()) place += ", " + input.regionName;
   const FittedText placeLine = fitted(place, titleWidth, kPlaceFontSize, kSmallestPlaceFontSize);
   appendTextElement(out, kMargin, kPlaceBaseline, {placeLine.size, Anchor::Start, true, kInk},
                     placeLine.text, true);

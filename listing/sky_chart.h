@@ -11,6 +11,7 @@
 
 #include "console/text.h"
 #include "geometry/geometry.h"
+#include "listing/site_result.h"
 
 namespace kivron {
 
@@ -46,7 +47,17 @@ struct SkyChartInput {
   // The pointing aids, each shown only when given.
   std::optional<Text> dateText;
   std::optional<float> magneticDeclination;  // degrees, east of true north positive
+  /// Without a magnetic declination, why there is none (a date outside the magnetic model's
+  /// years, a field too weak for a compass), in the words of the aids' text form.
+  std::optional<std::string> compassNote;
 };
+
+/// The chart's input for the result of a site's pass, as the listing writes its rows: entry 1
+/// (pass counter 1) is the alignment point and gives the antenna declination, every other
+/// listed entry is a satellite. The arc is the result's; with the result's aids, the chart
+/// carries their date, the magnetic declination and the compass bearings where a compass
+/// may be used.
+SkyChartInput skyChartInput(const SiteResult& site);
 
 /// The chart of `input` as the UTF-8 bytes of a standalone SVG 1.1 document: a landscape
 /// page of 279.4 by 210 mm, which fits A4 and Letter alike. North is at the top, east to the

@@ -398,6 +398,23 @@ TEST(SkyChart, LongTextsStayOnThePage) {
   }
 }
 
+// Without a magnetic declination the chart says why, beside the site's figures, however long
+// they are: smaller when the room is short, never over them.
+TEST(SkyChart, SaysWhyThereIsNoCompass) {
+  for (const char* longitude : {"95.5", "95.123456", "-151.123456"}) {
+    SCOPED_TRACE(longitude);
+    SkyChartInput input = skyChartOf(siteAt("PARIS", "TEXAS", "-33.912345", longitude));
+    input.dateText = "2031-06-01";
+    input.compassNote = "NONE: 2031-06-01 IS OUTSIDE THE MODEL'S YEARS 2025 TO 2030";
+    const ParsedChart chart(input);
+    checkGeometry(chart);
+    EXPECT_TRUE(chart.document.select_node(
+        "//text[text()=\"MAGNETIC DECLINATION NONE: 2031-06-01 IS OUTSIDE THE MODEL'S YEARS "
+        "2025 TO 2030\"]"));
+    EXPECT_FALSE(chart.document.select_node("//g[@id='magnetic-north']"));
+  }
+}
+
 TEST(SkyChart, SaysSoWhenNothingIsAboveTheHorizon) {
   const SkyChartInput input = skyChartOf(siteAt("NORTH POLE", "", "85", "0"));
   EXPECT_FALSE(input.alignmentPoint);

@@ -76,6 +76,107 @@ site = json.load(open(sys.argv[1]))
 galaxy = [s for s in site["satellites"] if s["label"] == "*GALAXY III"][0]
 print(site["place"], len(site["satellites"]), "%.1f" % galaxy["azimuth"])' "$work/paris.json")"
 
+# The sky chart: one SVG document, read by Python's XML parser; a label for every row of the
+# listing, with the row's label, azimuth and elevation.
+"$kivron" "${paris[@]}" --format svg > "$work/paris.svg" 2> "$work/err.txt"; check "svg status" 0 $?
+check "svg: nothing on standard error" "" "$(cat "$work/err.txt")"
+"$kivron" "${paris[@]}" > "$work/paris.txt"
+check "svg labels are the listing's rows" "46 rows, all equal" "$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+ns = {"svg": "http://www.w3.org/2000/svg"}
+root = ET.parse(sys.argv[1]).getroot()
+labels = {}
+for group in root.iter("{http://www.w3.org/2000/svg}g"):
+    name = group.get("id", "")
+    if name.startswith("label-"):
+        entry = 1 if name == "label-alignment" else int(name[6:])
+        labels[entry] = [t.text for t in group.findall("svg:text", ns)]
+rows, headings = [], False
+for line in open(sys.argv[2]):
+    line = line.rstrip("\n")
+    if "AZIMUTH" in line:
+        headings = True
+    elif headings and line[25:29] == "WEST":
+        row = [line[0:17].strip(), line[36:41].strip()]
+        if len(line) >= 52 and line[51] != " ":
+            row.append(line[48:52].strip())
+        rows.append(row)
+chart = [labels[entry] for entry in sorted(labels)]
+print(len(rows), "rows,", "all equal" if chart == rows else "differ: %s / %s" % (chart, rows))
+' "$work/paris.svg" "$work/paris.txt")"
+check "svg title" "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART: PARIS, TEXAS" "$(python3 -c '
+import sys, xml.etree.ElementTree as ET
+print(ET.parse(sys.argv[1]).getroot().find("{http://www.w3.org/2000/svg}title").text)' "$work/paris.svg")"
+"$kivron" "${paris[@]}" --format svg | cmp -s - "$work/paris.svg" || fail "svg bytes differ between runs"
+# With one's own catalogue the chart shows those satellites.
+printf 'label,longitude\nMY BIRD,93.5\nOTHER BIRD,101.0\n' > "$work/birds.csv"
+check "svg with a catalogue" "Alignment Point|MY BIRD|OTHER BIRD" "$("$kivron" "${paris[@]}" \
+  --catalogue "$work/birds.csv" --format svg | python3 -c '
+import sys, xml.etree.ElementTree as ET
+ns = {"svg": "http://www.w3.org/2000/svg"}
+groups = [g for g in ET.parse(sys.stdin).getroot().iter("{http://www.w3.org/2000/svg}g")
+          if g.get("id", "").startswith("label-")]
+print("|".join(sorted(g.find("svg:text", ns).text for g in groups)))')"
+# A file of sites would give one document after another, which is no document: refused, as
+# is the printer, which takes the text listing only.
+printf '"PARIS, TEXAS",33.7,95.5\n' | "$kivron" --sites - --format svg > "$work/out.txt" 2> "$work/err.txt"
+check "svg with --sites status" 2 $?
+check "svg with --sites message" "kivron: --format svg charts one site: give --latitude and --longitude, not --sites (usage: kivron [OPTION]...; kivron --help lists them)" "$(cat "$work/err.txt")"
+check "svg with --sites output" "" "$(cat "$work/out.txt")"
+KIVRON_PRINTER=$work/svg-printer.bin "$kivron" "${paris[@]}" --format svg --printer 2> "$work/err.txt"
+check "svg on the printer status" 2 $?
+check "svg on the printer message lines" 1 "$(wc -l < "$work/err.txt")"
+[ -e "$work/svg-printer.bin" ] && fail "svg --printer opened the printer" || pass
+
+# The pointing aids with the site of the options: the text is the dialogue's with --aids,
+# from the title on, on standard output and on the printer; the data forms carry them.
+# Central time, written out so that no zone database is needed.
+export TZ=CST6CDT,M3.2.0,M11.1.0
+day=(--aids --date 2026-12-24)
+printf 'S\nPARIS, TEXAS\n33.7\n95.5\n' | "$kivron" "${day[@]}" | sed -n '/TESSAROVIACAST/,$p' > "$work/aids-dialogue.txt"
+"$kivron" "${paris[@]}" "${day[@]}" > "$work/aids.txt"; check "aids status" 0 $?
+cmp -s "$work/aids.txt" "$work/aids-dialogue.txt" || fail "the listing with aids differs from the dialogue's"
+grep -q '^POINTING AIDS FOR 2026-12-24 (UTC)$' "$work/aids.txt" && pass || fail "no aids after the listing"
+rm -f "$work/aids-d.bin" "$work/aids-o.bin"
+printf 'P\nPARIS, TEXAS\n33.7\n95.5\n' | KIVRON_PRINTER=$work/aids-d.bin "$kivron" "${day[@]}" > /dev/null
+KIVRON_PRINTER=$work/aids-o.bin "$kivron" "${paris[@]}" "${day[@]}" --printer
+cmp -s "$work/aids-o.bin" "$work/aids-d.bin" || fail "the printed listing with aids differs"
+check "aids csv" "22 2026-12-24 CST6CDT 174.7" "$("$kivron" "${paris[@]}" "${day[@]}" --format csv | python3 -c '
+import csv, sys
+rows = list(csv.DictReader(sys.stdin))
+galaxy = [r for r in rows if r["label"] == "*GALAXY III"][0]
+print(len(rows[0]), rows[0]["date"], "CST6CDT" if galaxy["shadow_times_local"].endswith("-06:00") else "?",
+      galaxy["compass_bearing"])')"
+check "aids json" "2026-12-24 46 -3" "$("$kivron" "${paris[@]}" "${day[@]}" --format json | python3 -c '
+import json, sys
+site = json.load(sys.stdin)
+galaxy = [s for s in site["satellites"] if s["label"] == "*GALAXY III"][0]
+print(site["aids"]["date"], sum("aids" in s for s in site["satellites"]), round(galaxy["aids"]["skew"]))')"
+check "aids svg" "2026-12-24|174.7" "$("$kivron" "${paris[@]}" "${day[@]}" --format svg | python3 -c '
+import sys, xml.etree.ElementTree as ET
+svg = "{http://www.w3.org/2000/svg}"
+root = ET.parse(sys.stdin).getroot()
+texts = [t.text for t in root.iter(svg + "text")]
+galaxy = [g for g in root.iter(svg + "g") if g.get("id") == "label-32"][0]
+print("2026-12-24" if "2026-12-24" in texts else "no date", [t.text for t in galaxy][-1], sep="|")')"
+"$kivron" "${paris[@]}" --date 2026-12-24 2> "$work/err.txt"; check "--date without --aids" 2 $?
+# With a file of sites: every listing with its aids, one table, one object per line.
+printf '"PARIS, TEXAS",33.7,95.5\n"SYDNEY, NSW",-33.9,-151.2\n"PARIS, FRANCE",48.9,-2.3\n' > "$work/three.csv"
+"$kivron" --sites "$work/three.csv" "${day[@]}" > "$work/three.txt"; check "aids sites status" 0 $?
+check "aids after each listing" 3 "$(grep -c '^POINTING AIDS FOR 2026-12-24 (UTC)$' "$work/three.txt")"
+check "aids sites csv" "22 3" "$("$kivron" --sites "$work/three.csv" "${day[@]}" --format csv | python3 -c '
+import csv, sys
+rows = list(csv.DictReader(sys.stdin))
+print(len(rows[0]), len({(r["place"], r["region"]) for r in rows if r["skew"] != ""}))')"
+"$kivron" --sites "$work/three.csv" "${day[@]}" --format json --jobs 3 > "$work/three3.json"
+"$kivron" --sites "$work/three.csv" "${day[@]}" --format json --jobs 1 > "$work/three1.json"
+cmp -s "$work/three3.json" "$work/three1.json" || fail "aids of three jobs and one differ"
+check "aids sites json" "SYDNEY 2026-12-24" "$(python3 -c '
+import json, sys
+sites = [json.loads(line) for line in open(sys.argv[1])]
+print(sites[1]["place"], sites[1]["aids"]["date"])' "$work/three1.json")"
+unset TZ
+
 # Many sites: good ones written in order, each bad line named, status 1.
 {
   echo 'place,latitude,longitude'
