@@ -22,7 +22,8 @@ class KeyReader final : public KeySource {
 
   /// The next key. At the end of the input the decoder may give one last key (redirected
   /// input finishes a line that lacks its line end); otherwise, even within a sequence,
-  /// raises InputPastEndOfFile at FailingPoint::AnswerInput.
+  /// raises InputPastEndOfFile at FailingPoint::AnswerInput. A change of the terminal's size
+  /// during the wait gives KeyKind::Resize.
   Key waitKey() override {
     for (;;) {
       const auto patience = decoder_.patience();
@@ -36,6 +37,8 @@ class KeyReader final : public KeySource {
             if (auto key = decoder_.elapsed(*patience)) return *key;
           }
           break;
+        case ByteRead::Kind::Resized:
+          return Key{KeyKind::Resize, 0};  // a sequence begun goes on afterwards
         case ByteRead::Kind::End:
           if (auto key = decoder_.end()) return *key;
           raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
