@@ -585,8 +585,10 @@ class RealConsole final : public Console {
       }
     }
 
+    // Answers from a file or pipe wait on the page too: a resize or a continue meanwhile is
+    // shown as with typed answers.
+    if (page_) input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
     if (inputTerminal) {
-      input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
       KeyDecoder::Settings decoding;
       decoding.utf8 = encoder.utf8;
       decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
