@@ -546,10 +546,12 @@ class RealConsole final : public Console {
       raw.c_cc[VTIME] = 0;
       gTerminal.rawSettings = raw;
       gTerminal.settingsFd = STDIN_FILENO;
-    } else if (!inputTerminal && outputTerminal &&
+    } else if (!inputTerminal && outputTerminal && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp() &&
                ::tcgetattr(STDOUT_FILENO, &gTerminal.savedSettings) == 0) {
       // Keys typed while the answers come from elsewhere would be echoed into the page; the
-      // hand-back (TCSAFLUSH) drops them, so the shell does not get them either.
+      // hand-back (TCSAFLUSH) drops them, so the shell does not get them either. Only in the
+      // foreground: a run in the background (`kivron < answers &`) would be stopped by
+      // SIGTTOU for changing settings that are the shell's meanwhile.
       termios quiet = gTerminal.savedSettings;
       quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
       gTerminal.rawSettings = quiet;
