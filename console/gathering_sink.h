@@ -34,6 +34,13 @@ class GatheringSink final : public ByteSink {
 
   /// Bytes gathered and not yet passed on.
   std::size_t gathered() const { return static_cast<std::size_t>(nextFree() - buffer_); }
+  /// The gathered bytes, taken out without being passed on, for a signal handler that writes
+  /// them itself: no allocation, no call out. They stay valid until the next write.
+  std::string_view takeGathered() noexcept {
+    const std::size_t length = gathered();
+    offerRoom(buffer_, buffer_ + kCapacity);
+    return {buffer_, length};
+  }
 
  private:
   ByteSink& downstream_;

@@ -473,26 +473,40 @@ TEST(LineEditor, CtrlTShowsAndHidesTheLabelRow) {
 // A long line on a page far smaller than it: the start scrolls off the top, nothing is drawn
 // outside the window, and every key still works.
 TEST(LineEditor, ALongLineOnATinyPage) {
-  TextPage page(4, 3);  // a window of two rows of four columns
+  TextPage page(4, 3);  // short: with the labels off, a window of three rows of four columns
   LineEditor editor(page, 1, 1);
   for (int i = 0; i < 260; ++i) editor.feed(keyForCode(static_cast<std::uint8_t>('a' + i % 26)));
   EXPECT_EQ(editor.line().size(), 255u);
   EXPECT_EQ(page.beepCount(), 5);
-  EXPECT_EQ(page.rowText(1), "opqr");  // positions 248 to 251
-  EXPECT_EQ(page.rowText(2), "stu ");
-  EXPECT_EQ(page.rowText(3), "    ");
+  EXPECT_EQ(page.rowText(1), "klmn");  // positions 244 to 247
+  EXPECT_EQ(page.rowText(2), "opqr");
+  EXPECT_EQ(page.rowText(3), "stu ");
   press(editor, {kHome, kCtrlRight, kTab, kCtrlEnd, kLeft, kEnd, kEsc});
   EXPECT_EQ(editor.line(), "");
   EXPECT_EQ(page.cursorRow(), 1);
 
-  // A page asked for with one row still gets a window row above its label row.
+  // A page asked for with one row still gets a window row above the row the labels take.
   TextPage oneRow(4, 1);
   ASSERT_EQ(oneRow.rows(), 2);
   LineEditor small(oneRow, 1, 1);
   typeText(small, "abcdef");
   EXPECT_EQ(small.line(), "abcdef");
-  EXPECT_EQ(oneRow.rowText(1), "ef  ");
-  EXPECT_EQ(oneRow.rowText(2), "    ");
+  EXPECT_EQ(oneRow.rowText(1), "abcd");
+  EXPECT_EQ(oneRow.rowText(2), "ef  ");
+  small.feed(Key{KeyKind::CtrlT, 0});
+  EXPECT_EQ(oneRow.rowText(1), "ef  ") << "the labels' row scrolled up first";
+  EXPECT_EQ(oneRow.rowText(2), "    ") << "four columns hold no 8-column field";
+
+  // Blanks at the end of a line are the line too: the labels do not cover them, even with
+  // the cursor away from their row.
+  TextPage short24(80, 24);
+  LineEditor trailing(short24, 23, 75);
+  typeText(trailing, "abcdef      ");  // the blanks end on row 24
+  trailing.feed(Key{KeyKind::Home, 0});
+  trailing.feed(Key{KeyKind::CtrlT, 0});
+  EXPECT_EQ(short24.rowText(22).substr(74), "abcdef");
+  EXPECT_EQ(short24.rowText(24).substr(0, 9), "1       2");
+  EXPECT_EQ(trailing.cursorRow(), 22);
 }
 
 // --- frugal output ------------------------------------------------------------------------
@@ -544,8 +558,11 @@ TEST(LineEditor, AKeystrokeChangesOnlyWhatChanged) {
 
 class RecordingEcho final : public LineEcho {
  public:
-  void show(std::string_view line, int cursor) override {
-    shown.push_back(std::string(line) + "|" + std::to_string(cursor));
+  // The line, "|", the cursor, and the shape: u(nderline), b(lock) or h(idden).
+  void show(std::string_view line, int cursor, CursorShape shape) override {
+    const char* shapes = "hub";
+    shown.push_back(std::string(line) + "|" + std::to_string(cursor) +
+                    shapes[static_cast<int>(shape)]);
   }
   void finish() override { shown.push_back("finish"); }
   void beep() override { shown.push_back("beep"); }
@@ -561,9 +578,10 @@ TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
   editor.feed(keyForCode('c'));
   editor.feed(kLeft);
   editor.feed(Key{KeyKind::Beep, 0});
+  editor.feed(Key{KeyKind::Ins, 0});
   editor.feed(kEnter);
-  EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0", "a|1", "abc|3", "abc|2", "beep", "abc|2",
-                                                  "abc|2", "finish"}));
+  EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0u", "a|1u", "abc|3u", "abc|2u", "beep",
+                                                  "abc|2u", "abc|2b", "abc|2h", "finish"}));
   EXPECT_EQ(page.beepCount(), 1);
 
   // The beep of the length limit too.
@@ -573,6 +591,50 @@ TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
   full.shown.clear();
   limited.feed(keyForCode('y'));
   EXPECT_EQ(full.shown.front(), "beep");
+}
+
+}  // namespace
+}  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// The terminal took a new size while a line is edited: the page keeps the rows near the
+// cursor cut at the new width, and the editor draws the whole line again for that width,
+// scrolling the window when the line now needs more rows.
+TEST(LineEditor, AResizeLaysTheLineOutForTheNewWidth) {
+  TextPage page(20, 10);  // short: every row is the window's while the labels are off
+  for (int column = 1; column <= 3; ++column) page.put(10, column, "Q? "[column - 1]);
+  LineEditor editor(page, 10, 4);
+  typeText(editor, "abcdefghij");
+  ASSERT_EQ(page.rowText(10), "Q? abcdefghij       ");
+
+  ASSERT_EQ(page.resize(8, 6), 4);  // the cursor's row 10 becomes the window's last, row 6
+  EXPECT_EQ(page.rowText(6), "Q? abcde") << "cut at the new width";
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(5), "Q? abcde");
+  EXPECT_EQ(page.rowText(6), "fghij   ");
+  EXPECT_EQ(page.cursorRow(), 6);
+  EXPECT_EQ(page.cursorColumn(), 6);
+  EXPECT_EQ(editor.line(), "abcdefghij");
+
+  // Wider again: one row holds it all, the row below is blanked.
+  ASSERT_EQ(page.resize(30, 6), 0);
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(5), "Q? abcdefghij" + std::string(17, ' '));
+  EXPECT_EQ(page.rowText(6), std::string(30, ' '));
+  EXPECT_EQ(page.cursorColumn(), 14);
+
+  // A prompt's row cut short of the line's start: the line starts on the next row, and the
+  // window scrolls until its end is on it.
+  ASSERT_EQ(page.resize(3, 6), 0);
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(2), "Q? ");
+  EXPECT_EQ(page.rowText(3), "abc");
+  EXPECT_EQ(page.rowText(6), "j  ");
+  EXPECT_EQ(page.cursorRow(), 6);
+  EXPECT_EQ(page.cursorColumn(), 2);
+  EXPECT_EQ(editor.line(), "abcdefghij");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class OutputChannel {
 
  protected:
   explicit OutputChannel(int lineWidth) : lineWidth_(lineWidth) {}
+  void setLineWidth(int lineWidth) { lineWidth_ = lineWidth; }
 
   int position_ = 0;
 
@@ -129,6 +130,9 @@ class PageScreen final : public ColumnRules<PageScreen, ScreenChannel> {
 
   /// The page the screen writes on.
   TextPage& page() const { return page_; }
+  /// The page took a new size (TextPage::resize): the line width becomes its width, and the
+  /// cursor goes where the page moved it; a line longer than the new width waits to wrap.
+  void followPage();
 
  private:
   friend ColumnRules;

@@ -49,6 +49,14 @@ inline constexpr std::chrono::milliseconds kPauseBeforeKeyWait{200};
 /// the screen the program's listing is laid out for.
 inline constexpr int kDefaultColumns = 80;
 inline constexpr int kDefaultRows = 25;
+/// The rows of the program's own screen, the last of them for the function-key labels. A
+/// terminal with fewer rows (80 x 24 is the common default) has none to spare, and lends
+/// its last row to the labels only while they are shown.
+inline constexpr int kFullPageRows = 25;
+/// The most cells by which the page renderer tries inserting or deleting characters
+/// (ESC [ n @, ESC [ n P) to move the rest of a row: a typed-ahead group (16 characters) or a
+/// Tab's blanks never move a row further at once, and each try costs a pass over the row.
+inline constexpr int kMaxCharacterShift = 16;
 /// The largest page taken from a terminal's size: a size reported larger is a fault of the
 /// terminal, and a page of a million cells would only cost memory and time.
 inline constexpr int kMaxTerminalColumns = 1000;
@@ -62,9 +70,10 @@ inline constexpr const char* kControllingTerminalPath = "/dev/tty";
 
 // --- buffers ------------------------------------------------------------------------------
 
-/// Redirected standard output is gathered into writes of up to this many bytes: a whole
-/// listing in a few writes, and a pipe's reader gets its text in large pieces.
-inline constexpr std::size_t kOutputBufferBytes = 8192;
+/// Standard output is gathered into writes of up to this many bytes: on a terminal a page
+/// redrawn whole on a large window (200 x 60 of box glyphs is about 36 KiB) is still one
+/// write, and a pipe's reader gets a whole listing in one piece.
+inline constexpr std::size_t kOutputBufferBytes = 65536;
 /// Bytes read from standard input at a time: a typed-ahead burst or a page of an answer
 /// file in one read.
 inline constexpr std::size_t kInputBufferBytes = 4096;
