@@ -31,7 +31,9 @@ CatalogueEntries builtInCatalogueEntries() {
   entries.reserve(kCatalogueEntryCount);
   for (const CutEntry& cut : cutCatalogue()) {
     if (textsEqual(cut.label, kSentinelLabel)) break;
-    entries.push_back({Text(cut.label), cut.longitude});
+    CatalogueEntry& entry = entries.emplace_back();
+    entry.label = cut.label;
+    entry.longitude = cut.longitude;
   }
   return entries;
 }
