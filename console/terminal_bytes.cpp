@@ -23,15 +23,22 @@ void GlyphEncoder::append(std::string& out, std::uint8_t code) const {
 
 namespace {
 
-// Whether `bytes` hold a byte of 128 or more, 32 bytes at a time.
+// Whether `bytes` hold a byte of 128 or more, 64 bytes at a time: a screenful of redirected
+// text is looked at in under a hundred steps.
 bool hasHighByte(std::string_view bytes) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   std::uint64_t high = 0;
   std::size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32) {
-    std::uint64_t words[4];
+  for (; i + 64 <= bytes.size(); i += 64) {
+    std::uint64_t words[8];
     std::memcpy(words, bytes.data() + i, sizeof words);
-    high |= words[0] | words[1] | words[2] | words[3];
+    high |= (words[0] | words[1]) | (words[2] | words[3]) | (words[4] | words[5]) |
+            (words[6] | words[7]);
+  }
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    high |= word;
   }
   for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
   return (high & kHighBits) != 0;

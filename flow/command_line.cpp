@@ -156,6 +156,13 @@ std::string helpText() {
 }
 
 std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv) {
+  if (argc <= 1) {
+    // No options at all, the common run: the dialogue, without starting the option scanner.
+    CommandLine line;
+    line.format = &listingFormats().front();
+    line.action = CommandLine::Action::Dialogue;
+    return line;
+  }
   option longOptions[std::size(kOptions) + 1] = {};
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     longOptions[i] = {kOptions[i].name, kOptions[i].hasArgument, nullptr,

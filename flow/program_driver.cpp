@@ -84,8 +84,11 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
     PassRequest request;
     if (aids.wanted) request.aidsDate = aids.date;
+    // The catalogue handed in is walked where it is; only without one is the built-in cut.
+    CatalogueEntries builtIn;
+    if (!catalogue) builtIn = builtInCatalogueEntries();
     const SiteResult result =
-        walkCatalogue(channel, site, catalogue ? *catalogue : builtInCatalogueEntries(), request);
+        walkCatalogue(channel, site, catalogue ? *catalogue : builtIn, request);
     if (result.aids) writePointingAids(channel, *result.aids);
   } catch (const FatalError& error) {
     return reportFatalError(console, printerDevice, error);

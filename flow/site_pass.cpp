@@ -1,5 +1,7 @@
 #include "flow/site_pass.h"
 
+#include <algorithm>
+
 #include "geometry/geostationary_arc.h"
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"
@@ -23,14 +25,17 @@ std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>
 }  // namespace
 
 CatalogueEntries builtInCatalogueEntries() {
-  CatalogueReader reader;
+  // The entries the reader hands out from the start of each built-in text, taken straight
+  // from the texts as they were cut when the program was compiled.
   CatalogueEntries entries;
   entries.reserve(kCatalogueEntryCount);
-  for (;;) {
-    CatalogueEntry entry = reader.readEntry();
-    if (textsEqual(entry.label, kSentinelLabel)) return entries;
-    entries.push_back(std::move(entry));
+  for (const CutEntry& cut : cutCatalogue()) {
+    if (textsEqual(cut.label, kSentinelLabel)) break;
+    CatalogueEntry& entry = entries.emplace_back();
+    entry.label = cut.label;
+    entry.longitude = cut.longitude;
   }
+  return entries;
 }
 
 SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
@@ -45,14 +50,19 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
     // What every entry shares is worked out once per site, the typed latitude's sign
     // included; the computation may run with 0.02 for a zero latitude.
     const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
+    // Room for every entry at once: the rows are never moved as they are added.
+    result.satellites.reserve(std::min(entries.size(), static_cast<std::size_t>(kPassLimit)));
+    CatalogueEntry alignment;
     for (const CatalogueEntry& stored : entries) {
       if (passCounter > kPassLimit) break;
-      CatalogueEntry entry = stored;
-      // The first entry is the alignment point: always on the site's own meridian.
-      if (passCounter == 1.0f) entry.longitude = site.longitude;
+      // The first entry is the alignment point: always on the site's own meridian. Every
+      // other entry is read where it is stored and copied only when it is listed.
+      const bool first = passCounter == 1.0f;
+      if (first) alignment = {stored.label, site.longitude};
+      const CatalogueEntry& entry = first ? alignment : stored;
       const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
       if (evaluation.outcome == EntryOutcome::Listed) {
-        result.satellites.push_back({passCounter, std::move(entry), evaluation});
+        result.satellites.push_back({passCounter, entry, evaluation});
       }
       passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
     }

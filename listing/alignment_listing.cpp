@@ -33,9 +33,9 @@ constexpr float kSecondPageEntry = 53.0f;
 constexpr std::string_view kAngleMask = "##.#";
 constexpr std::string_view kAzimuthMask = "###.#";
 constexpr std::string_view kRangeMask = "#####,";
-const MaskField kAngleField = parseMask(kAngleMask);
-const MaskField kAzimuthField = parseMask(kAzimuthMask);
-const MaskField kRangeField = parseMask(kRangeMask);
+constexpr MaskField kAngleField = parseMask(kAngleMask);
+constexpr MaskField kAzimuthField = parseMask(kAzimuthMask);
+constexpr MaskField kRangeField = parseMask(kRangeMask);
 
 void writeColumnHeadings(OutputChannel& channel) {
   channel.endLine();

@@ -333,28 +333,6 @@ NumberText renderFreeExact(float value) {
   return out.text();
 }
 
-MaskField parseMask(std::string_view mask) {
-  MaskField field;
-  const std::size_t start = mask.find('#');
-  if (start == std::string_view::npos) return field;
-  for (std::size_t i = start; i < mask.size(); ++i) {
-    const char c = mask[i];
-    if (!field.hasPoint && c == '#') {
-      ++field.integerPositions;
-    } else if (!field.hasPoint && c == ',') {
-      ++field.integerPositions;  // the comma's own position belongs to the integer part
-      field.grouping = true;
-    } else if (!field.hasPoint && c == '.') {
-      field.hasPoint = true;
-    } else if (field.hasPoint && c == '#') {
-      ++field.decimalPositions;
-    } else {
-      break;
-    }
-  }
-  return field;
-}
-
 NumberText renderMasked(std::string_view mask, float value) {
   return renderMasked(parseMask(mask), value);
 }

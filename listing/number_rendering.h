@@ -57,13 +57,34 @@ struct MaskField {
   bool hasPoint = false;
   int decimalPositions = 0;
   bool grouping = false;
-  int width() const { return integerPositions + (hasPoint ? 1 + decimalPositions : 0); }
+  constexpr int width() const { return integerPositions + (hasPoint ? 1 + decimalPositions : 0); }
 };
 
 /// The field of `mask`, read from its first "#" up to the first character that does not
 /// continue the field. A "," before the point is one more integer position and asks for
-/// thousands separators. A mask without "#" gives a field of width 0.
-MaskField parseMask(std::string_view mask);
+/// thousands separators. A mask without "#" gives a field of width 0. The listings' own masks
+/// are parsed when the program is compiled.
+constexpr MaskField parseMask(std::string_view mask) {
+  MaskField field;
+  const std::size_t start = mask.find('#');
+  if (start == std::string_view::npos) return field;
+  for (std::size_t i = start; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (!field.hasPoint && c == '#') {
+      ++field.integerPositions;
+    } else if (!field.hasPoint && c == ',') {
+      ++field.integerPositions;  // the comma's own position belongs to the integer part
+      field.grouping = true;
+    } else if (!field.hasPoint && c == '.') {
+      field.hasPoint = true;
+    } else if (field.hasPoint && c == '#') {
+      ++field.decimalPositions;
+    } else {
+      break;
+    }
+  }
+  return field;
+}
 
 /// The field text of `value` in `mask`, rounded half up to the mask's decimal places: exactly
 /// the field width when it fits (" 5.1" in "##.#"); a value too wide for the field carries a

@@ -128,8 +128,8 @@ constexpr std::size_t kTypicalSize = std::size_t{48} * 1024;
 constexpr std::string_view kChartName = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART";
 constexpr std::string_view kNothingAbove = "NO SATELLITE IS ABOVE THE HORIZON";
 
-const MaskField kAngleField = parseMask("##.#");
-const MaskField kAzimuthField = parseMask("###.#");
+constexpr MaskField kAngleField = parseMask("##.#");
+constexpr MaskField kAzimuthField = parseMask("###.#");
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
