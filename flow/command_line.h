@@ -45,8 +45,6 @@ struct CommandLineError {
 /// Reads the options with getopt_long. --help and --version win over everything else.
 std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv);
 
-/// The usage lines that open --help, with their line ends.
-std::string_view usageLine();
 /// The one line written to standard error for `error`, with its line end.
 std::string errorLine(const CommandLineError& error);
 /// The --help text: every option, within 80 columns.
