@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/code_page.h"
+#include "console/settings.h"
 #include "flow/aids_request.h"
 #include "flow/site_entry.h"
 
@@ -181,7 +182,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
         unsigned jobs = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
         if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-            jobs > kMaxJobs) {
+            jobs > settings::kMaxJobs) {
           refuse(valueError(code, value, "not a whole number from 1 to 1024"));
         }
         line.jobs = jobs;

@@ -15,10 +15,6 @@
 
 namespace kivron {
 
-/// --jobs takes at most this many workers: far beyond any machine's use for this work, and a
-/// bound on the threads a mistyped value could ask for.
-inline constexpr unsigned kMaxJobs = 1024;
-
 /// What the command line asks for.
 struct CommandLine {
   enum class Action { Dialogue, Listing, Sites, Help, Version };
