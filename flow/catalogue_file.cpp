@@ -10,14 +10,6 @@
 #include "geometry/user_catalogue.h"
 
 namespace kivron {
-namespace {
-
-std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
-  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
-         std::string(why) + "\n";
-}
-
-}  // namespace
 
 CatalogueLoad readCatalogueFile(std::string_view fileText, std::string_view name, bool utf8,
                                 const CatalogueEntry& alignmentPoint) {

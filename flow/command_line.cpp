@@ -282,6 +282,11 @@ bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
   return true;
 }
 
+std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
+  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
+         std::string(why) + "\n";
+}
+
 std::string_view withoutByteOrderMark(std::string_view line) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {

@@ -4,6 +4,7 @@
 // program.cpp.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ std::string helpText();
 /// set: under a UTF-8 locale each character into its PC code, otherwise byte for byte. Gives
 /// false for a value that is not UTF-8 or holds a character the set lacks.
 bool decodeValueText(std::string_view bytes, bool utf8, Text& text);
+
+/// The message about line `line` (from 1) of the file `name` names: "kivron: NAME line N:
+/// why", with its line end.
+std::string lineMessage(std::string_view name, std::size_t line, std::string_view why);
 
 /// `line` without the UTF-8 byte order mark that some programs put before a file's first
 /// line.

@@ -63,8 +63,7 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
       case SiteLineStatus::Skipped:
         break;
       case SiteLineStatus::Refused:
-        chunk.messages += "kivron: " + options.inputName + " line " + std::to_string(lineNumber) +
-                          ": " + why + "\n";
+        chunk.messages += lineMessage(options.inputName, lineNumber, why);
         ++chunk.counts.badLines;
         break;
     }
