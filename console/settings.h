@@ -35,6 +35,9 @@ inline constexpr std::chrono::milliseconds kSpoolerStartWait{2000};
 /// The name of the anonymous file that keeps a spooler's messages; it shows only in
 /// /proc/PID/fd, for whoever looks at a running program.
 inline constexpr const char* kSpoolerMessagesName = "kivron-spooler";
+/// The piece in which a spooler's messages are passed on at the end: a request id or an
+/// error message is a line or two, so one piece nearly always holds them all.
+inline constexpr std::size_t kSpoolerMessagesBufferBytes = 4096;
 
 // --- the terminal -------------------------------------------------------------------------
 
