@@ -183,7 +183,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
         if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
             jobs > settings::kMaxJobs) {
-          refuse(valueError(code, value, "not a whole number from 1 to 1024"));
+          refuse(valueError(code, value,
+                            "not a whole number from 1 to " + std::to_string(settings::kMaxJobs)));
         }
         line.jobs = jobs;
         break;
