@@ -1,25 +1,16 @@
 #include "console/batch_process.h"
 
-#include <langinfo.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
-#include <cstring>
 
 namespace kivron {
 
 void prepareBatchProcess() {
   std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool usesUtf8Locale() {
-  if (!std::setlocale(LC_CTYPE, "")) return false;
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 unsigned availableCores() {

@@ -1,8 +1,8 @@
 // The process as the command line's runs meet it, without the dialogue's console: no raw
 // mode, no pages. This file owns what they need of the process and its standard error: a
-// write to a closed pipe reported rather than fatal, whether the locale is UTF-8, and the
+// write to a closed pipe reported rather than fatal, the processors to work on, and the
 // progress line that stands on standard error while a long run goes on, when that is a
-// terminal.
+// terminal. Whether the locale is UTF-8 is locale_characters.h's question.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +14,6 @@ namespace kivron {
 /// Prepares the process for a run without the dialogue: SIGPIPE ignored, so that a closed
 /// standard output or spooler pipe is a write error that the program reports.
 void prepareBatchProcess();
-
-/// True when the locale of the environment (LC_ALL, LC_CTYPE, LANG) uses UTF-8.
-bool usesUtf8Locale();
 
 /// The number of processors this process may run on (its affinity mask), at least 1.
 unsigned availableCores();

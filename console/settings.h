@@ -35,6 +35,9 @@ inline constexpr std::chrono::milliseconds kSpoolerStartWait{2000};
 /// The name of the anonymous file that keeps a spooler's messages; it shows only in
 /// /proc/PID/fd, for whoever looks at a running program.
 inline constexpr const char* kSpoolerMessagesName = "kivron-spooler";
+/// The piece in which a spooler's messages are passed on at the end: a request id or an
+/// error message is a line or two, so one piece nearly always holds them all.
+inline constexpr std::size_t kSpoolerMessagesBufferBytes = 4096;
 
 // --- the terminal -------------------------------------------------------------------------
 
@@ -77,5 +80,23 @@ inline constexpr std::size_t kOutputBufferBytes = 65536;
 /// Bytes read from standard input at a time: a typed-ahead burst or a page of an answer
 /// file in one read.
 inline constexpr std::size_t kInputBufferBytes = 4096;
+/// Bytes read from a catalogue file at a time: one read takes a catalogue of a few hundred
+/// lines whole; a longer file takes a few more.
+inline constexpr std::size_t kCatalogueReadBytes = 65536;
+
+// --- the sites batch ----------------------------------------------------------------------
+
+/// Sites are handed to the workers in chunks of this many lines: enough to make the hand-over
+/// rare against a pass over the catalogue, few enough that the chunks in flight stay small.
+inline constexpr std::size_t kLinesPerChunk = 64;
+/// Chunks in flight per worker, read ahead or waiting to be written; with the text or CSV of
+/// 64 sites at about 5 KB each, 16 workers keep well under 16 MiB in flight.
+inline constexpr std::size_t kChunksPerWorker = 3;
+/// --jobs takes at most this many workers: far beyond any machine's use for this work, and a
+/// bound on the threads a mistyped value could ask for.
+inline constexpr unsigned kMaxJobs = 1024;
+/// How often the progress line is rewritten: a few times a second reads as live without
+/// costing anything.
+inline constexpr std::chrono::milliseconds kProgressInterval{250};
 
 }  // namespace kivron::settings

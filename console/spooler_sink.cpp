@@ -141,7 +141,7 @@ bool SpoolerSink::reapWithin(std::chrono::milliseconds wait) noexcept {
 
 void SpoolerSink::passOnMessages() noexcept {
   if (messages_ < 0) return;
-  char buffer[4096];
+  char buffer[settings::kSpoolerMessagesBufferBytes];
   off_t offset = 0;
   bool passing = true;  // until the messages are all out, or their reader takes no more
   while (passing) {

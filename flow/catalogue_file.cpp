@@ -5,21 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "console/settings.h"
 #include "flow/command_line.h"
 #include "geometry/user_catalogue.h"
 
 namespace kivron {
-namespace {
-
-// One read takes a catalogue of a few hundred lines whole; a longer file takes a few more.
-constexpr std::size_t kReadBlock = 65536;
-
-std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
-  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
-         std::string(why) + "\n";
-}
-
-}  // namespace
 
 CatalogueLoad readCatalogueFile(std::string_view fileText, std::string_view name, bool utf8,
                                 const CatalogueEntry& alignmentPoint) {
@@ -70,7 +60,7 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   std::string text;
   if (file) {
-    std::string block(kReadBlock, '\0');
+    std::string block(settings::kCatalogueReadBytes, '\0');
     std::size_t count = 0;
     while ((count = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
       text.append(block, 0, count);

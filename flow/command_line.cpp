@@ -3,8 +3,10 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <cstdint>
 
 #include "console/code_page.h"
+#include "console/settings.h"
 #include "flow/aids_request.h"
 #include "flow/site_entry.h"
 
@@ -74,38 +76,7 @@ CommandLineError usageError(std::string_view what) {
   return {"kivron: " + std::string(what), true};
 }
 
-// A UTF-8 character at `at`, or -1 for bytes that are not one.
-long nextUtf8(std::string_view bytes, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(bytes[at++]);
-  if (lead < 0x80) return lead;
-  int length = 0;
-  long value = 0;
-  long smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1, value = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2, value = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    return -1;
-  }
-  for (int i = 0; i < length; ++i) {
-    if (at == bytes.size()) return -1;
-    const auto next = static_cast<unsigned char>(bytes[at++]);
-    if ((next & 0xC0) != 0x80) return -1;
-    value = (value << 6) | (next & 0x3F);
-  }
-  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-  if (value < smallest || value > 0x10FFFF || surrogate) return -1;  // overlong or no character
-  return value;
-}
-
 }  // namespace
-
-std::string_view usageLine() {
-  return kUsageLine;
-}
 
 std::string errorLine(const CommandLineError& error) {
   std::string line = error.message;
@@ -218,8 +189,9 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
         unsigned jobs = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
         if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-            jobs > kMaxJobs) {
-          refuse(valueError(code, value, "not a whole number from 1 to 1024"));
+            jobs > settings::kMaxJobs) {
+          refuse(valueError(code, value,
+                            "not a whole number from 1 to " + std::to_string(settings::kMaxJobs)));
         }
         line.jobs = jobs;
         break;
@@ -300,15 +272,27 @@ bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
     text.assign(bytes);
     return true;
   }
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const long c = nextUtf8(bytes, at);
-    if (c < 0) return false;
-    const int code = c < 0x80 ? static_cast<int>(c) : codeForUnicode(static_cast<char32_t>(c));
+  Utf8Decoder decoder;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<std::uint8_t>(bytes[at++]);
+    int code = lead;
+    if (lead >= 0x80) {
+      Utf8Decoder::Step step = decoder.begin(lead);
+      while (step == Utf8Decoder::Step::Pending && at < bytes.size()) {
+        step = decoder.next(static_cast<std::uint8_t>(bytes[at++]));
+      }
+      if (step != Utf8Decoder::Step::Complete) return false;
+      code = codeForUnicode(decoder.codePoint());
+    }
     if (code <= 0) return false;  // a NUL cannot be typed either
     text += static_cast<char>(code);
   }
   return true;
+}
+
+std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
+  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
+         std::string(why) + "\n";
 }
 
 std::string_view withoutByteOrderMark(std::string_view line) {

@@ -4,6 +4,7 @@
 // program.cpp.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,6 @@
 #include "listing/listing_formats.h"
 
 namespace kivron {
-
-/// --jobs takes at most this many workers: far beyond any machine's use for this work, and a
-/// bound on the threads a mistyped value could ask for.
-inline constexpr unsigned kMaxJobs = 1024;
 
 /// What the command line asks for.
 struct CommandLine {
@@ -45,8 +42,6 @@ struct CommandLineError {
 /// Reads the options with getopt_long. --help and --version win over everything else.
 std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv);
 
-/// The usage lines that open --help, with their line ends.
-std::string_view usageLine();
 /// The one line written to standard error for `error`, with its line end.
 std::string errorLine(const CommandLineError& error);
 /// The --help text: every option, within 80 columns.
@@ -56,6 +51,10 @@ std::string helpText();
 /// set: under a UTF-8 locale each character into its PC code, otherwise byte for byte. Gives
 /// false for a value that is not UTF-8 or holds a character the set lacks.
 bool decodeValueText(std::string_view bytes, bool utf8, Text& text);
+
+/// The message about line `line` (from 1) of the file `name` names: "kivron: NAME line N:
+/// why", with its line end.
+std::string lineMessage(std::string_view name, std::size_t line, std::string_view why);
 
 /// `line` without the UTF-8 byte order mark that some programs put before a file's first
 /// line.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/batch_process.h"
+#include "console/locale_characters.h"
 #include "console/printer_device.h"
 #include "console/run_end.h"
 #include "console/terminal_console.h"
@@ -169,8 +170,9 @@ int runProgram(int argc, char** argv) {
 
   const bool dialogue = line.action == CommandLine::Action::Dialogue;
   if (!dialogue) prepareBatchProcess();
-  // The dialogue's console reads the locale itself; asked here only when texts are read.
-  const bool utf8 = (!dialogue || !line.cataloguePath.empty()) && usesUtf8Locale();
+  // Asked here only when texts are read; the locale is read once, for the dialogue's console
+  // as well.
+  const bool utf8 = (!dialogue || !line.cataloguePath.empty()) && localeIsUtf8();
   CatalogueEntries entries = builtInCatalogueEntries();
   if (!line.cataloguePath.empty()) {
     CatalogueLoad load = loadCatalogueFile(line.cataloguePath, utf8, entries.front());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/fatal_error.h"
+#include "console/settings.h"
 #include "flow/command_line.h"
 #include "flow/site_entry.h"
 #include "flow/site_pass.h"
@@ -62,8 +63,7 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
       case SiteLineStatus::Skipped:
         break;
       case SiteLineStatus::Refused:
-        chunk.messages += "kivron: " + options.inputName + " line " + std::to_string(lineNumber) +
-                          ": " + why + "\n";
+        chunk.messages += lineMessage(options.inputName, lineNumber, why);
         ++chunk.counts.badLines;
         break;
     }
@@ -231,7 +231,7 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
   options.format->writeStart(start, options.formatOptions);
   output.write(start);
 
-  const std::size_t inFlightLimit = kChunksPerWorker * options.jobs + 1;
+  const std::size_t inFlightLimit = settings::kChunksPerWorker * options.jobs + 1;
   std::deque<std::unique_ptr<Chunk>> inFlight;
   Workers workers(options);
   const Clock::time_point started = Clock::now();
@@ -245,12 +245,12 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
       auto chunk = std::make_unique<Chunk>();
       chunk->firstLine = nextLine;
       std::size_t bytes = 0;
-      while (chunk->lines.size() < kLinesPerChunk && readLine(input, line, bytes)) {
+      while (chunk->lines.size() < settings::kLinesPerChunk && readLine(input, line, bytes)) {
         chunk->lines.push_back(line);
         chunk->bytes += bytes;
       }
       nextLine += chunk->lines.size();
-      if (chunk->lines.size() < kLinesPerChunk) inputEnded = true;
+      if (chunk->lines.size() < settings::kLinesPerChunk) inputEnded = true;
       if (chunk->lines.empty()) break;
       workers.hand(chunk.get());
       inFlight.push_back(std::move(chunk));
@@ -272,7 +272,7 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
     bytesDone += static_cast<long long>(chunk.bytes);
     inFlight.pop_front();
     const Clock::time_point now = Clock::now();
-    if (progress && now - shown >= std::chrono::milliseconds(kProgressIntervalMs)) {
+    if (progress && now - shown >= settings::kProgressInterval) {
       shown = now;
       const double seconds = std::chrono::duration<double>(now - started).count();
       progress(progressText(counts.sites, seconds, bytesDone, options.inputSize));

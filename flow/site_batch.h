@@ -19,16 +19,6 @@
 
 namespace kivron {
 
-/// Sites are handed to the workers in chunks of this many lines: enough to make the hand-over
-/// rare against a pass over the catalogue, few enough that the chunks in flight stay small.
-inline constexpr std::size_t kLinesPerChunk = 64;
-/// Chunks in flight per worker, read ahead or waiting to be written; with the text or CSV of
-/// 64 sites at about 5 KB each, 16 workers keep well under 16 MiB in flight.
-inline constexpr std::size_t kChunksPerWorker = 3;
-/// How often the progress line is rewritten: a few times a second reads as live without
-/// costing anything.
-inline constexpr int kProgressIntervalMs = 250;
-
 struct SiteBatchOptions {
   const ListingFormat* format = nullptr;
   FormatOptions formatOptions;

@@ -7,8 +7,6 @@
 namespace kivron {
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
-
 // The outage passes are searched from the first to the last day of these windows: the sun's
 // declination then runs from about -12.5 to +13 degrees (March) and +11 to -14 (September),
 // beyond the +-8.7 degrees at which a geostationary satellite can stand from any site.

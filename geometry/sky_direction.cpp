@@ -2,13 +2,10 @@
 
 #include <GeographicLib/Geocentric.hpp>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace kivron {
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 Vector3 unit(const Vector3& v) {
   const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

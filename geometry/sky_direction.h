@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <numbers>
 
 namespace kivron {
 
@@ -15,6 +16,9 @@ struct SkyDirection {
   double azimuth = 0.0;
   double elevation = 0.0;
 };
+
+/// One degree in radians: the directions are in degrees, the trigonometry in radians.
+inline constexpr double kDegree = std::numbers::pi / 180.0;
 
 /// The radius of the geostationary orbit, metres: the orbit whose period is one sidereal day.
 inline constexpr double kGeostationaryRadius = 42164172.0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/code_page.h"
+#include "geometry/sky_direction.h"
 #include "listing/number_rendering.h"
 #include "listing/pointing_aids_listing.h"
 
@@ -130,8 +131,6 @@ constexpr std::string_view kNothingAbove = "NO SATELLITE IS ABOVE THE HORIZON";
 
 constexpr MaskField kAngleField = parseMask("##.#");
 constexpr MaskField kAzimuthField = parseMask("###.#");
-
-constexpr double kDegree = 3.14159265358979323846 / 180;
 
 // ---- Writing the document --------------------------------------------------------------
 
