@@ -1,6 +1,10 @@
 #include "flow/site_pass.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
 
 #include "geometry/geostationary_arc.h"
 #include "geometry/look_angles.h"
@@ -53,6 +57,25 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
     // Room for every entry at once: the rows are never moved as they are added.
     result.satellites.reserve(std::min(entries.size(), static_cast<std::size_t>(kPassLimit)));
     CatalogueEntry alignment;
+    // The evaluation depends on the entry's longitude alone, and the built-in catalogue
+    // holds satellites that share a slot next to each other or one apart: the last two
+    // evaluations are kept and taken again for the same longitude, to the bit.
+    struct Evaluated {
+      std::uint32_t longitudeBits;
+      EntryEvaluation evaluation;
+    };
+    std::array<std::optional<Evaluated>, 2> recent;
+    std::size_t nextRecent = 0;
+    auto evaluate = [&](const CatalogueEntry& entry) {
+      const auto bits = std::bit_cast<std::uint32_t>(entry.longitude);
+      for (const std::optional<Evaluated>& kept : recent) {
+        if (kept && kept->longitudeBits == bits) return kept->evaluation;
+      }
+      const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
+      recent[nextRecent] = Evaluated{bits, evaluation};
+      nextRecent = (nextRecent + 1) % recent.size();
+      return evaluation;
+    };
     for (const CatalogueEntry& stored : entries) {
       if (passCounter > kPassLimit) break;
       // The first entry is the alignment point: always on the site's own meridian. Every
@@ -60,7 +83,7 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       const bool first = passCounter == 1.0f;
       if (first) alignment = {stored.label, site.longitude};
       const CatalogueEntry& entry = first ? alignment : stored;
-      const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
+      const EntryEvaluation evaluation = evaluate(entry);
       if (evaluation.outcome == EntryOutcome::Listed) {
         result.satellites.push_back({passCounter, entry, evaluation});
       }
