@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -13,6 +15,7 @@
 
 #include "flow/command_line.h"
 #include "flow/program_driver.h"
+#include "geometry/look_angles.h"
 #include "listing/listing_formats.h"
 #include "tests/support/memory_console.h"
 #include "tests/support/scripted_keys.h"
@@ -584,6 +587,35 @@ TEST(SitePass, TakesAtMost360Entries) {
   ASSERT_EQ(result.satellites.size(), 360u);  // every one is on the site's meridian
   EXPECT_EQ(result.satellites.back().entry.label, "SAT 358");
   EXPECT_EQ(result.satellites.back().passCounter, 360.0f);
+}
+
+// Satellites that share a slot take the evaluation of the first one again: each row must be
+// what its own evaluation gives, to the bit, wherever the shared slots stand in the order.
+TEST(SitePass, SharedSlotsListAsTheirOwnEvaluations) {
+  CatalogueEntries entries(1, builtInCatalogueEntries().front());
+  for (const float longitude : {85.0f, 85.0f, 99.0f, 85.0f, 101.0f, 99.0f, 85.0f, 0.0f, -0.0f}) {
+    entries.push_back({"SAT " + std::to_string(entries.size()), longitude});
+  }
+  SiteLocation site;
+  site.placeName = "A";
+  site.latitudeText = "33.7";
+  site.latitude = 33.7f;
+  site.longitude = 95.5f;
+  const SiteResult result = passOverCatalogue(site, entries);
+  const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
+  ASSERT_EQ(result.satellites.size(), 8u);  // 0 and -0 degrees west are below the horizon
+  for (const ListedSatellite& listed : result.satellites) {
+    SCOPED_TRACE(listed.entry.label);
+    const EntryEvaluation own = evaluateEntry(quantities, listed.entry);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(listed.evaluation.angles.azimuth),
+              std::bit_cast<std::uint32_t>(own.angles.azimuth));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(listed.evaluation.angles.elevation),
+              std::bit_cast<std::uint32_t>(own.angles.elevation));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(listed.evaluation.angles.rangeMiles),
+              std::bit_cast<std::uint32_t>(own.angles.rangeMiles));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(listed.evaluation.angles.rangeKm),
+              std::bit_cast<std::uint32_t>(own.angles.rangeKm));
+  }
 }
 
 }  // namespace
