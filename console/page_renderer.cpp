@@ -21,9 +21,12 @@ void PageRenderer::cellChanged(int row, int column, std::uint8_t code) {
   column_ = column == page_.columns() ? -1 : column + 1;
 }
 
-void PageRenderer::rowsScrolled(int, int lastRow) {
+void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
   moveTo(lastRow, 1);
-  pending_ += '\n';
+  // A scroll region has two rows at least (terminals ignore one of a single row), so a window
+  // of one row has none, and a line feed there would go down to the label row: its scroll
+  // only blanks the row.
+  pending_ += firstRow == lastRow ? "\x1b[2K" : "\n";
 }
 
 void PageRenderer::rowsCleared(int firstRow, int lastRow) {
@@ -43,12 +46,23 @@ void PageRenderer::beep() {
 
 void PageRenderer::writeThrough(int row, int column, std::string_view text, int endRow,
                                 int endColumn) {
-  moveTo(row, column);
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      pending_ += c;
-    } else {
-      options_.encoder.append(pending_, static_cast<std::uint8_t>(c));
+  if (page_.windowRows() == 1) {
+    // No scroll region for a window of one row (see rowsScrolled): the terminal's own line
+    // feeds and wraps would leave it, so the row is drawn as the page now holds it.
+    moveTo(1, 1);
+    pending_ += "\x1b[2K";
+    for (int c = 1; c <= page_.columns(); ++c) {
+      if (page_.cell(1, c) != ' ') cellChanged(1, c, page_.cell(1, c));
+    }
+    moveTo(endRow, std::min(endColumn, page_.columns()));
+  } else {
+    moveTo(row, column);
+    for (char c : text) {
+      if (c == '\r' || c == '\n') {
+        pending_ += c;
+      } else {
+        options_.encoder.append(pending_, static_cast<std::uint8_t>(c));
+      }
     }
   }
   row_ = endRow;

@@ -149,6 +149,42 @@ TEST_F(PageRendererTest, ReportGoesThroughAsItsOwnCharactersAndLineEnds) {
   EXPECT_EQ(sent(), "\x1b[3;1Hx");
 }
 
+// On a terminal of two rows the text window is one row, for which no scroll region can be
+// set: terminals ignore ESC [ 1 ; 1 r, and a line feed there moves the cursor down to the
+// label row instead of scrolling the window.
+TEST(PageRendererOneRowWindow, ScrollsAndReportsWithoutLineFeeds) {
+  RecordingSink sink;
+  TextPage page(80, 2);
+  PageRenderer renderer(sink, page, PageRenderer::Options{});
+  page.setMirror(&renderer);
+  renderer.start();
+  page.setLabelRowShown(true);
+  page.put(1, 79, 'H');
+  page.put(1, 80, 'I');
+  page.setCursor(1, 80);
+  page.flush();
+  std::size_t seen = sink.bytes().size();
+
+  page.scrollWindow();
+  page.flush();
+  std::string sent = sink.bytes().substr(seen);
+  EXPECT_EQ(sent, "\x1b[1;1H\x1b[2K") << "the row blanked, no line feed";
+  seen = sink.bytes().size();
+
+  // A report of two lines: the page keeps its last line, and so does the terminal.
+  PageScreen screen(page);
+  page.setMirror(nullptr);
+  writeTeletype(screen, "\r\nBad\r\nEnd");
+  page.setMirror(&renderer);
+  renderer.writeThrough(1, 80, "\r\nBad\r\nEnd", screen.cursorRow(), screen.cursorColumn());
+  EXPECT_EQ(page.rowText(1).substr(0, 4), "End ");
+  sent = sink.bytes().substr(seen);
+  EXPECT_EQ(sent, "\x1b[2KEnd");
+  EXPECT_EQ(sent.find('\n'), std::string::npos);
+  EXPECT_EQ(renderer.handBackRow(), 1);
+  EXPECT_EQ(renderer.handBackColumn(), 4);
+}
+
 TEST(PageRendererGlyphs, CodesAndShapesFollowTheTerminal) {
   struct Case {
     const char* what;

@@ -1,0 +1,445 @@
+// Fuzz target: the page on a terminal, differentially. Random page operations (cells written
+// at positions, runs of text through the screen channel, scrolls, clears, cursor moves and
+// shapes, the label row on and off, beeps, reports written through, a stop and a continue
+// with the terminal given back and written on by others meanwhile, answers typed through the
+// key decoder into the line editor) change a TextPage whose PageRenderer turns every update
+// into bytes. The bytes go to libvterm, the emulator of the end-to-end tests, on a screen of
+// the page's size (a scroll region of one row dropped, as the VT100, xterm and tmux drop it).
+// After every update the renderer sends (each flush, each report) the emulator must show
+// what the page holds:
+//  - every cell the glyph of the page's code (a blank where the page holds a blank), one
+//    column wide;
+//  - the cursor visible as the last flush asked, of its shape (blinking underline in overwrite
+//    mode, blinking block in insert mode), and where the page's stands while it is shown and
+//    after a report;
+//  - as many bells as the page has beeped.
+// The input is read with FuzzedDataProvider: the page's size (2 to 100 columns, 2 to 40 rows),
+// then operations until it runs out; each operation's first byte chooses it (its high bit:
+// flush the page after it). Any difference is reported with the page's rows, the emulator's
+// rows, both cursors and the bytes of the last update, and the input is kept.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/code_page.h"
+#include "console/fatal_error.h"
+#include "console/key_decoder.h"
+#include "console/key_reader.h"
+#include "console/line_editor.h"
+#include "console/output_channel.h"
+#include "console/page_renderer.h"
+#include "console/text_page.h"
+#include "tests/support/fuzz_check.h"
+#include "tests/support/memory_bytes.h"
+
+namespace kivron {
+namespace {
+
+// On a terminal of one column a carriage return does not move the cursor, and libvterm then
+// keeps the wrap pending where terminals drop it; the page is not made for one column.
+constexpr int kMinColumns = 2;
+constexpr int kMaxColumns = 100;
+constexpr int kMaxRows = 40;
+
+// libvterm as the terminal the renderer writes to.
+class Emulator final : public ByteSink {
+ public:
+  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Emulator::onTermProp;
+    callbacks_.bell = &Emulator::onBell;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() override { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void write(std::string_view bytes) override {
+    lastUpdate_.assign(bytes);
+    const std::string taken = withoutOneRowRegions(bytes);
+    vterm_input_write(vt_, taken.data(), taken.size());
+  }
+
+  /// The character of a cell (0-based), a blank for a cell never written or erased.
+  char32_t character(int row, int column, int* width) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    *width = static_cast<unsigned char>(cell.width);
+    if (cell.chars[0] == 0) return U' ';
+    if (cell.chars[1] != 0) return 0xFFFD;  // combined characters: never what the page holds
+    return cell.chars[0];
+  }
+  VTermPos cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+    return position;
+  }
+  bool cursorVisible() const { return visible_; }
+  int cursorShape() const { return shape_; }
+  bool cursorBlinks() const { return blink_; }
+  int bells() const { return bells_; }
+  const std::string& lastUpdate() const { return lastUpdate_; }
+
+  /// The program is stopped: the terminal was given back (full scroll region, default
+  /// cursor shape, the cursor shown) and a shell wrote `text` at (row, column) and a line end.
+  void whileStopped(int row, int column, std::string_view text) {
+    std::string bytes = "\x1b[r\x1b[0 q\x1b[?25h\x1b[";
+    bytes += std::to_string(row) + ';' + std::to_string(column) + 'H';
+    for (char c : text) bytes += c >= ' ' && c < 127 ? c : '.';
+    bytes += "\r\n";
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
+
+ private:
+  /// libvterm takes a scroll region of one row; the VT100, xterm and tmux ignore one (a
+  /// region has at least two rows), and so does the terminal here: such a sequence is dropped.
+  static std::string withoutOneRowRegions(std::string_view bytes) {
+    std::string taken;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes.compare(i, 2, "\x1b[") == 0) {
+        std::size_t j = i + 2;
+        int numbers[2] = {0, 0};
+        int count = 0;
+        bool digits = false;
+        while (j < bytes.size() && count < 2) {
+          const char c = bytes[j];
+          if (c >= '0' && c <= '9') {
+            numbers[count] = numbers[count] * 10 + (c - '0');
+            digits = true;
+          } else if (c == ';' && count == 0) {
+            ++count;
+          } else {
+            break;
+          }
+          ++j;
+        }
+        if (digits && count == 1 && j < bytes.size() && bytes[j] == 'r' && numbers[1] > 0 &&
+            numbers[1] <= std::max(numbers[0], 1)) {
+          i = j + 1;
+          continue;
+        }
+      }
+      taken += bytes[i++];
+    }
+    return taken;
+  }
+
+  static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->shape_ = value->number;
+    if (prop == VTERM_PROP_CURSORBLINK) self->blink_ = value->boolean != 0;
+    return 1;
+  }
+  static int onBell(void* user) {
+    ++static_cast<Emulator*>(user)->bells_;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool visible_ = true;
+  int shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool blink_ = false;
+  int bells_ = 0;
+  std::string lastUpdate_;
+};
+
+void appendUtf8To(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, static_cast<std::size_t>(appendUtf8(c, bytes)));
+}
+
+// Shows a control byte of the update as \xNN, so that a report stays on the screen.
+std::string visible(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 32 && byte < 127) {
+      text += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// The page, its renderer and the emulator, compared after every update the renderer sends.
+class ScreenSession final : public PageMirror {
+ public:
+  ScreenSession(int columns, int rows)
+      : page_(columns, rows),
+        emulator_(page_.rows(), page_.columns()),
+        renderer_(emulator_, page_, PageRenderer::Options{GlyphEncoder{true}, false}),
+        screen_(page_) {
+    page_.setMirror(this);
+    renderer_.start();
+    compare("start", false);
+  }
+
+  TextPage& page() { return page_; }
+  PageScreen& screen() { return screen_; }
+
+  void cellChanged(int row, int column, std::uint8_t code) override {
+    renderer_.cellChanged(row, column, code);
+  }
+  void rowsScrolled(int firstRow, int lastRow) override {
+    renderer_.rowsScrolled(firstRow, lastRow);
+  }
+  void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
+  void beep() override { renderer_.beep(); }
+  void flush(int row, int column, CursorShape shape) override {
+    renderer_.flush(row, column, shape);
+    flushedShape_ = shape;
+    compare("flush", shape != CursorShape::Hidden);
+  }
+
+  /// A report as the terminal console writes one: the page takes it as a teletype would,
+  /// the terminal gets its characters and line ends as they are.
+  void writeReport(std::string_view text) {
+    // A report comes where the screen's output or the editor left the page's cursor, in the
+    // text window, never where a cursor move of the target put it.
+    page_.setCursor(screen_.cursorRow(), screen_.cursorColumn());
+    const int row = page_.cursorRow();
+    const int column = page_.cursorColumn();
+    page_.setMirror(nullptr);
+    writeTeletype(screen_, text);
+    page_.setMirror(this);
+    renderer_.writeThrough(row, column, text, screen_.cursorRow(), screen_.cursorColumn());
+    compare("report", true);
+  }
+
+  /// A stop and a continue, with the terminal used by others in between.
+  void stopAndContinue(int row, int column, std::string_view text) {
+    emulator_.whileStopped(row, column, text);
+    renderer_.redrawOnNextFlush();
+    page_.flush();
+  }
+
+ private:
+  /// The cells and the beeps; the cursor's visibility and shape as the last flush asked
+  /// for them; its place when `placed` (a shown cursor, or a report, which leaves the
+  /// terminal's cursor where its text ended).
+  void compare(const char* when, bool placed) {
+    bool same = emulator_.bells() == page_.beepCount();
+    for (int row = 1; row <= page_.rows() && same; ++row) {
+      for (int column = 1; column <= page_.columns() && same; ++column) {
+        int width = 0;
+        const char32_t got = emulator_.character(row - 1, column - 1, &width);
+        const char32_t expected =
+            page_.cell(row, column) == ' ' ? U' ' : unicodeForCode(page_.cell(row, column));
+        same = got == expected && width == 1;
+      }
+    }
+    if (flushedShape_ == CursorShape::Hidden) {
+      same = same && !emulator_.cursorVisible();
+    } else {
+      const int wanted = flushedShape_ == CursorShape::Block ? VTERM_PROP_CURSORSHAPE_BLOCK
+                                                             : VTERM_PROP_CURSORSHAPE_UNDERLINE;
+      same = same && emulator_.cursorVisible() && emulator_.cursorShape() == wanted &&
+             emulator_.cursorBlinks();
+    }
+    if (placed) {
+      const VTermPos at = emulator_.cursor();
+      same = same && at.row == page_.cursorRow() - 1 && at.col == page_.cursorColumn() - 1;
+    }
+    if (same) return;
+    report(when);
+    fuzzFinding("the terminal shows what the page holds", __FILE__, __LINE__);
+  }
+
+  void report(const char* when) const {
+    std::fprintf(stderr, "after %s, %d x %d page: expected (page) | got (emulator)\n", when,
+                 page_.columns(), page_.rows());
+    for (int row = 1; row <= page_.rows(); ++row) {
+      std::string expected;
+      std::string got;
+      bool differs = false;
+      for (int column = 1; column <= page_.columns(); ++column) {
+        int width = 0;
+        const char32_t e = unicodeForCode(page_.cell(row, column));
+        const char32_t g = emulator_.character(row - 1, column - 1, &width);
+        appendUtf8To(expected, e);
+        appendUtf8To(got, g);
+        differs = differs || (g != e && !(e == U' ' && g == U' ')) || width != 1;
+      }
+      std::fprintf(stderr, "%c%2d |%s| |%s|\n", differs ? '*' : ' ', row, expected.c_str(),
+                   got.c_str());
+    }
+    const VTermPos at = emulator_.cursor();
+    std::fprintf(stderr,
+                 "cursor: page (%d,%d) shape %d flushed %d | emulator (%d,%d) visible %d shape %d "
+                 "blink %d\n",
+                 page_.cursorRow(), page_.cursorColumn(), static_cast<int>(page_.cursorShape()),
+                 static_cast<int>(flushedShape_), at.row + 1, at.col + 1,
+                 emulator_.cursorVisible() ? 1 : 0, emulator_.cursorShape(),
+                 emulator_.cursorBlinks() ? 1 : 0);
+    std::fprintf(stderr, "beeps: page %d | emulator %d\n", page_.beepCount(), emulator_.bells());
+    std::fprintf(stderr, "last update: %s\n", visible(emulator_.lastUpdate()).c_str());
+  }
+
+  TextPage page_;
+  Emulator emulator_;
+  PageRenderer renderer_;
+  PageScreen screen_;
+  CursorShape flushedShape_ = CursorShape::Hidden;
+};
+
+// An answer typed at the screen's answer place: terminal bytes through the key reader and
+// decoder (a long pause after a byte where the input says so), each key into the editor,
+// until Enter, the break key or the end of the bytes.
+void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
+  KeyDecoder::Settings decoding;
+  decoding.utf8 = input.ConsumeBool();
+  const std::string typed = input.ConsumeRandomLengthString(64);
+  const auto pauses = input.ConsumeIntegral<std::uint64_t>();
+  MemoryBytes bytes;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    bytes.add(static_cast<std::uint8_t>(typed[i]));
+    if ((pauses >> (i % 64)) & 1) bytes.longPause();
+  }
+  KeyReader<KeyDecoder> keys(bytes, KeyDecoder(decoding));
+  PageScreen& screen = session.screen();
+  const ScreenChannel::AnswerPlace place = screen.answerPlace();
+  LineEditor editor(place.page, place.row, place.column);
+  for (;;) {
+    Key key{};
+    try {
+      key = keys.waitKey();
+    } catch (const FatalError&) {
+      return;  // the bytes ran out in the middle of the line
+    }
+    const EditStatus status = editor.feed(key, keys.keyWaiting());
+    if (status != EditStatus::Editing) {
+      screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
+                            editor.cursorRow(), editor.cursorColumn(), status == EditStatus::Break);
+      if (status == EditStatus::Done) screen.endLine();
+      return;
+    }
+  }
+}
+
+void run(ScreenSession& session, FuzzedDataProvider& input) {
+  TextPage& page = session.page();
+  PageScreen& screen = session.screen();
+  // Rows and columns from one outside the page to one past it: positions off the page are
+  // the page's to ignore.
+  auto row = [&] { return input.ConsumeIntegralInRange(0, page.rows() + 1); };
+  auto column = [&] { return input.ConsumeIntegralInRange(0, page.columns() + 1); };
+  while (input.remaining_bytes() > 0) {
+    const auto choice = input.ConsumeIntegral<std::uint8_t>();
+    switch (choice % 16) {
+      case 0: {
+        const int r = row();
+        const int c = column();
+        page.put(r, c, input.ConsumeIntegral<std::uint8_t>());
+        break;
+      }
+      case 1: {  // a run of text along a row
+        const int r = row();
+        int c = column();
+        for (char code : input.ConsumeRandomLengthString(page.columns())) {
+          page.put(r, c++, static_cast<std::uint8_t>(code));
+        }
+        break;
+      }
+      case 2:
+        page.scrollWindow();
+        break;
+      case 3:
+        page.lineFeed(row());
+        break;
+      case 4: {
+        const int first = row();
+        page.clearRows(first, row());
+        break;
+      }
+      case 5:
+        page.clearScreen();
+        break;
+      case 6: {
+        const int r = row();
+        page.setCursor(r, column());
+        break;
+      }
+      case 7:
+        page.setCursorShape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2)));
+        break;
+      case 8:
+        page.setLabelRowShown(input.ConsumeBool());
+        break;
+      case 9:
+        page.beep();
+        break;
+      case 10:
+        page.flush();
+        break;
+      case 11: {  // the screen channel, as the program writes its pages
+        const int what = input.ConsumeIntegralInRange(0, 4);
+        if (what == 0) screen.clearScreen();
+        if (what == 1) screen.endLine();
+        if (what == 2) screen.tabTo(input.ConsumeIntegralInRange(1, 2 * page.columns()));
+        if (what == 3)
+          screen.writeText(
+              input.ConsumeRandomLengthString(2 * static_cast<std::size_t>(page.columns())));
+        if (what == 4) screen.writeNumber(input.ConsumeRandomLengthString(12));
+        break;
+      }
+      case 12: {
+        // The program's reports end their lines with CR LF and begin with a line end,
+        // except two: "*Break*" after the answer, where the editor has left no wrap pending,
+        // and the start-up text at the top of the screen (which the first page clears, lone
+        // line ends in it included). A report of other text is written where no wrap is
+        // pending.
+        std::string text = input.ConsumeBool() ? "\r\n" : "";
+        if (screen.cursorColumn() == page.columns() + 1) text = "\r\n";
+        for (char c :
+             input.ConsumeRandomLengthString(3 * static_cast<std::size_t>(page.columns()))) {
+          if (c == '\n') text += "\r\n";
+          if (c != '\n' && c != '\r') text += c;
+        }
+        session.writeReport(text);
+        break;
+      }
+      case 13:
+        typeAnswer(session, input);
+        break;
+      case 14: {
+        const int r = input.ConsumeIntegralInRange(1, page.rows());
+        const int c = input.ConsumeIntegralInRange(1, page.columns());
+        session.stopAndContinue(r, c, input.ConsumeRandomLengthString(page.columns()));
+        break;
+      }
+      default:
+        page.setCursorShape(CursorShape::Hidden);
+        break;
+    }
+    if (choice & 0x80) page.flush();
+  }
+  page.flush();
+}
+
+}  // namespace
+}  // namespace kivron
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const int columns = input.ConsumeIntegralInRange(kivron::kMinColumns, kivron::kMaxColumns);
+  const int rows = input.ConsumeIntegralInRange(2, kivron::kMaxRows);
+  kivron::ScreenSession session(columns, rows);
+  kivron::run(session, input);
+  return 0;
+}
