@@ -15,6 +15,7 @@ struct ByteRead {
     Byte,     // `byte` came
     Timeout,  // nothing came within the wait
     End,      // the input has ended (or cannot be read any more)
+    Resized,  // the terminal's size changed during the wait, and the page took it
   };
   Kind kind = Kind::End;
   std::uint8_t byte = 0;

@@ -4,10 +4,26 @@
 
 namespace kivron {
 
-EchoRenderer::EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns)
-    : out_(out), encoder_(encoder), room_(std::max(columns, 2) - 1) {}
+EchoRenderer::EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns, bool linuxConsole)
+    : out_(out), encoder_(encoder), linuxConsole_(linuxConsole), room_(std::max(columns, 2) - 1) {}
 
-void EchoRenderer::show(std::string_view line, int cursor) {
+void EchoRenderer::setShape(std::string& out, CursorShape shape) {
+  if (shape == shape_) return;
+  shape_ = shape;
+  switch (shape) {
+    case CursorShape::Hidden:
+      out += linuxConsole_ ? "\x1b[?0c" : "\x1b[0 q";
+      break;
+    case CursorShape::Underline:
+      out += linuxConsole_ ? "\x1b[?2c" : "\x1b[3 q";
+      break;
+    case CursorShape::Block:
+      out += linuxConsole_ ? "\x1b[?6c" : "\x1b[1 q";
+      break;
+  }
+}
+
+void EchoRenderer::show(std::string_view line, int cursor, CursorShape shape) {
   int start = shownValid_ ? shownStart_ : 0;
   if (cursor < start || cursor - start >= room_) start = std::max(0, cursor - room_ / 2);
   const std::string_view visible = line.substr(
@@ -40,6 +56,7 @@ void EchoRenderer::show(std::string_view line, int cursor) {
     if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
   }
   moveTo(out, cursor - start);
+  setShape(out, shape);
   shown_.assign(visible);
   shownStart_ = start;
   shownValid_ = true;
@@ -47,7 +64,10 @@ void EchoRenderer::show(std::string_view line, int cursor) {
 }
 
 void EchoRenderer::finish() {
-  out_.write("\r\n");
+  std::string out;
+  setShape(out, CursorShape::Hidden);
+  out += "\r\n";
+  out_.write(out);
   shownValid_ = false;
 }
 

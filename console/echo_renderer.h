@@ -4,7 +4,10 @@
 // that change the row; it writes to no descriptor.
 //
 // Besides glyphs and the moves of terminal_bytes.h it sends CR (to the row's start), CR LF
-// (the line finished), ESC [ K (erase to the end of the row) and BEL (the beep).
+// (the line finished), ESC [ K (erase to the end of the row), BEL (the beep), and the cursor
+// shapes of the page: ESC [ 3 SP q underline in overwrite mode, ESC [ 1 SP q block in insert
+// mode (ESC [ ? 2 c and ESC [ ? 6 c on the Linux console), and ESC [ 0 SP q (ESC [ ? 0 c),
+// the terminal's own shape, once the line is finished.
 #pragma once
 
 #include <string>
@@ -19,12 +22,12 @@ namespace kivron {
 class EchoRenderer final : public LineEcho {
  public:
   /// Shows the line on a terminal of `columns` columns; `out` must outlive the renderer.
-  EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns);
+  EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns, bool linuxConsole = false);
 
   /// At most one column short of the row, so the terminal's own wrap never comes into play.
   /// The shown part stays put while the cursor is inside it, and jumps by half a row when
   /// the cursor leaves it, so that typing on past the edge does not redraw the row each time.
-  void show(std::string_view line, int cursor) override;
+  void show(std::string_view line, int cursor, CursorShape shape) override;
   void finish() override;
   void beep() override;
 
@@ -32,8 +35,13 @@ class EchoRenderer final : public LineEcho {
   /// Along the row the echo stands on, from where the cursor is known to stand.
   void moveTo(std::string& out, int column);
 
+  /// The shape's sequence when it differs from the one shown.
+  void setShape(std::string& out, CursorShape shape);
+
   ByteSink& out_;
   GlyphEncoder encoder_;
+  bool linuxConsole_;
+  CursorShape shape_ = CursorShape::Hidden;  // Hidden: the terminal's own shape
   int room_;
   std::string shown_;  // the codes on the row since the last showing
   int shownStart_ = 0;

@@ -37,7 +37,7 @@ TEST(EchoRenderer, SendsOnlyWhatChangedOnTheRow) {
   std::size_t seen = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    echo.show(step.line, step.cursor);
+    echo.show(step.line, step.cursor, CursorShape::Hidden);
     EXPECT_EQ(sink.bytes().substr(seen), step.bytes);
     seen = sink.bytes().size();
   }
@@ -53,19 +53,50 @@ TEST(EchoRenderer, LongLineJumpsByHalfARowAtTheEdge) {
   std::string line;
   for (int i = 0; i < 8; ++i) {
     line += static_cast<char>('a' + i);
-    echo.show(line, static_cast<int>(line.size()));
+    echo.show(line, static_cast<int>(line.size()), CursorShape::Hidden);
   }
   EXPECT_EQ(sink.bytes(), "\ra\x1b[Kbcdefgh");
   std::size_t seen = sink.bytes().size();
   // The ninth would put the cursor past the room: the shown part now starts at position 5
   // (9 - 9 / 2), and the row is written again.
   line += 'i';
-  echo.show(line, 9);
+  echo.show(line, 9, CursorShape::Hidden);
   EXPECT_EQ(sink.bytes().substr(seen), "\rfghi\x1b[K");
   seen = sink.bytes().size();
   line += 'j';
-  echo.show(line, 10);
+  echo.show(line, 10, CursorShape::Hidden);
   EXPECT_EQ(sink.bytes().substr(seen), "j") << "inside the shown part again";
+}
+
+// The echo shows the mode as the page does: underline while overwriting, block while
+// inserting, and gives the terminal its own shape back when the line is done.
+TEST(EchoRenderer, ShowsTheCursorShapesOfThePage) {
+  struct Case {
+    const char* what;
+    bool linuxConsole;
+    std::string underline, block, own;
+  };
+  const std::vector<Case> cases = {
+      {"DECSCUSR", false, "\x1b[3 q", "\x1b[1 q", "\x1b[0 q"},
+      {"the Linux console", true, "\x1b[?2c", "\x1b[?6c", "\x1b[?0c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    EchoRenderer echo(sink, GlyphEncoder{true}, 80, c.linuxConsole);
+    echo.show("", 0, CursorShape::Underline);
+    EXPECT_EQ(sink.bytes(), "\r\x1b[K" + c.underline);
+    std::size_t seen = sink.bytes().size();
+    echo.show("A", 1, CursorShape::Underline);
+    EXPECT_EQ(sink.bytes().substr(seen), "A") << "the shape is sent only when it changes";
+    seen = sink.bytes().size();
+    echo.show("A", 1, CursorShape::Block);
+    EXPECT_EQ(sink.bytes().substr(seen), c.block);
+    seen = sink.bytes().size();
+    echo.show("A", 1, CursorShape::Hidden);
+    echo.finish();
+    EXPECT_EQ(sink.bytes().substr(seen), c.own + "\r\n");
+  }
 }
 
 }  // namespace

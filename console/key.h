@@ -28,6 +28,7 @@ enum class KeyKind : std::uint8_t {
   Break,      // Ctrl-C: ends the run
   Beep,       // a key the editor refuses with a beep
   Ignored,    // a key with no effect at all
+  Resize,     // no key: the terminal took a new size, and the page with it
 };
 
 struct Key {

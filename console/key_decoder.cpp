@@ -281,6 +281,9 @@ std::optional<Key> KeyDecoder::expire() {
       return std::nullopt;
     case State::Escape:
       return keyOf(KeyKind::Esc);  // a lone ESC
+    case State::EscapeEscape:
+      queued_ = keyOf(KeyKind::Esc);  // Esc pressed twice within the wait
+      return keyOf(KeyKind::Esc);
     default:
       return keyOf(KeyKind::Ignored);  // an incomplete sequence
   }
@@ -359,31 +362,35 @@ std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {
   return keyOfForm(introducer, number, last, modifiers);
 }
 
+std::optional<Key> KeyDecoder::afterEscape(std::uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    state_ = State::Sequence;
+    ss3_ = byte == 'O';
+    return std::nullopt;
+  }
+  if (byte >= 0x80 && settings_.utf8) {
+    // Alt with a UTF-8 character: the whole character is consumed.
+    std::optional<Key> key = ground(byte);
+    if (state_ == State::Utf8) alt_ = true;
+    return key;
+  }
+  reset();
+  if (byte >= 0x20 && byte < 0x7F) return altWith(byte);
+  if (byte == '\t') return altWith(byte);
+  return keyOf(KeyKind::Ignored);  // Alt with Enter, Backspace, a control key, ...
+}
+
 std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
   switch (state_) {
     case State::Ground:
       return ground(byte);
 
     case State::Escape:
-      if (byte == '[' || byte == 'O') {
-        state_ = State::Sequence;
-        ss3_ = byte == 'O';
-        return std::nullopt;
-      }
       if (byte == kEsc) {
         state_ = State::EscapeEscape;
         return std::nullopt;
       }
-      if (byte >= 0x80 && settings_.utf8) {
-        // Alt with a UTF-8 character: the whole character is consumed.
-        std::optional<Key> key = ground(byte);
-        if (state_ == State::Utf8) alt_ = true;
-        return key;
-      }
-      reset();
-      if (byte >= 0x20 && byte < 0x7F) return altWith(byte);
-      if (byte == '\t') return altWith(byte);
-      return keyOf(KeyKind::Ignored);  // Alt with Enter, Backspace, a control key, ...
+      return afterEscape(byte);
 
     case State::EscapeEscape:
       // rxvt and PuTTY send Alt with a cursor or function key as ESC and its sequence.
@@ -393,8 +400,12 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
         alt_ = true;
         return std::nullopt;
       }
-      // Otherwise the pair was Alt with Esc, which is ignored; the byte begins afresh.
-      return ground(byte);
+      // Otherwise the first ESC was the Esc key pressed, and the second goes on with this
+      // byte: Esc Esc x is Esc and Alt with x; a third ESC leaves two pending again.
+      if (byte == kEsc) return keyOf(KeyKind::Esc);
+      reset();
+      queued_ = afterEscape(byte);
+      return keyOf(KeyKind::Esc);
 
     case State::Sequence:
       if (!ss3_ && parameterLength_ == 0 && !discard_ && byte == '[') {

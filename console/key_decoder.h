@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "console/code_page.h"
 #include "console/key.h"
@@ -39,6 +40,8 @@ class RedirectedInputDecoder {
   std::optional<std::chrono::milliseconds> patience() const { return std::nullopt; }
   std::optional<Key> elapsed(std::chrono::milliseconds) { return std::nullopt; }
   std::optional<Key> expire() { return std::nullopt; }
+  std::optional<Key> takeQueued() { return std::nullopt; }
+  bool hasQueued() const { return false; }
 
   /// The input has ended: Enter when a byte has come since the last line end, so that a
   /// file whose last line lacks its line end still gives that answer; nothing otherwise, and
@@ -57,9 +60,9 @@ class RedirectedInputDecoder {
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which
 /// feed gives back, or leaves a sequence pending. While one is pending, patience() says how
 /// long to wait for a further byte (settings::kLoneEscapeWait), and elapsed() is told when
-/// none came. ESC followed within that
-/// time by a printable character is Alt with it; two ESC bytes together are Alt with Esc
-/// (ignored), or the Alt form of the sequence that follows them (rxvt, PuTTY).
+/// none came. ESC followed within that time by a printable character is Alt with it; two ESC
+/// bytes are two Esc keys, unless a sequence follows them, which is then its Alt form (rxvt,
+/// PuTTY send Alt-Left as ESC ESC [ D).
 class KeyDecoder {
  public:
   struct Settings {
@@ -88,6 +91,10 @@ class KeyDecoder {
   /// No byte came for `quiet`: once that is the whole lone-ESC wait, a pending sequence
   /// expires (see expire()). Gives nothing while the wait is not over.
   std::optional<Key> elapsed(std::chrono::milliseconds quiet);
+  /// A second key completed by the same byte or wait (Esc Esc), to be taken before the next
+  /// byte is fed.
+  std::optional<Key> takeQueued() { return std::exchange(queued_, std::nullopt); }
+  bool hasQueued() const { return queued_.has_value(); }
 
   /// The longest parameter part of a sequence that is kept; a longer one is still consumed
   /// up to its final byte, and then ignored.
@@ -97,13 +104,15 @@ class KeyDecoder {
   enum class State : std::uint8_t {
     Ground,
     Escape,         // ESC
-    EscapeEscape,   // ESC ESC: Alt with Esc, or Alt with the sequence that follows
+    EscapeEscape,   // ESC ESC: two Esc keys, or Alt with the sequence that follows
     Sequence,       // CSI or SS3 and its parameters, waiting for the final byte
     LinuxFunction,  // CSI [: the Linux console's F1 to F5, one byte follows
     Utf8,           // the continuation bytes of a UTF-8 character
   };
 
   std::optional<Key> ground(std::uint8_t byte);
+  /// The byte after an ESC that is not a second ESC.
+  std::optional<Key> afterEscape(std::uint8_t byte);
   std::optional<Key> finishSequence(std::uint8_t finalByte);
   std::optional<Key> utf8Continuation(std::uint8_t byte);
   void reset();
@@ -117,6 +126,7 @@ class KeyDecoder {
   int parameterLength_ = 0;
   char parameters_[kMaxParameterBytes] = {};
   Utf8Decoder utf8_;  // the character being read, in State::Utf8
+  std::optional<Key> queued_;
 };
 
 }  // namespace kivron

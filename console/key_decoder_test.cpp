@@ -52,6 +52,7 @@ std::vector<Key> decode(const std::string& bytes, KeyDecoder::Settings settings 
   std::vector<Key> keys;
   for (char c : bytes) {
     if (auto key = decoder.feed(static_cast<std::uint8_t>(c))) keys.push_back(*key);
+    if (auto key = decoder.takeQueued()) keys.push_back(*key);
   }
   EXPECT_FALSE(decoder.pending()) << "still pending after the last byte";
   return keys;
@@ -320,7 +321,8 @@ TEST(KeyDecoder, TheWaitAfterALoneEscIsTheDecoders) {
 }
 
 TEST(KeyDecoder, AnIncompleteSequenceExpiresAsIgnored) {
-  const char* const cases[] = {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b"};
+  // (ESC ESC is no longer among them: it is two Esc keys, see EscEscIsTwoEscKeys.)
+  const char* const cases[] = {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[["};
   for (const char* bytes : cases) {
     SCOPED_TRACE(std::string(bytes + 1));
     KeyDecoder decoder({});
@@ -333,18 +335,57 @@ TEST(KeyDecoder, AnIncompleteSequenceExpiresAsIgnored) {
   }
 }
 
-// Esc, and then an arrow: once the wait after the ESC ran out, the arrow is an arrow. Two
-// ESC bytes that come together are Alt with Esc (rxvt, the Linux console), which is ignored.
+// Esc, and then an arrow: once the wait after the ESC ran out, the arrow is an arrow.
 TEST(KeyDecoder, EscThenAFurtherSequence) {
   KeyDecoder decoder({});
   EXPECT_EQ(decoder.feed(0x1b), std::nullopt);
   EXPECT_EQ(decoder.expire(), kEsc);
   for (char c : std::string("\x1b[1;5")) EXPECT_EQ(decoder.feed(c), std::nullopt);
   EXPECT_EQ(decoder.feed('D'), kCtrlLeft);
+}
 
-  EXPECT_EQ(describe(decode("\x1b\x1b"
-                            "a")),
-            describe(std::vector<Key>{character('a')}));
+// Esc pressed twice within the wait is two Esc keys; whatever follows the second ESC is read
+// with it (Alt with a letter), and ESC ESC with a sequence is that sequence's Alt form.
+TEST(KeyDecoder, EscEscIsTwoEscKeys) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool waitRunsOut;
+    std::vector<Key> keys;
+  };
+  const Key kAltLetter = kBeep;  // Alt with a letter beeps, as on the PC
+  const std::vector<Case> cases = {
+      {"two, then the wait", "\x1b\x1b", true, {kEsc, kEsc}},
+      {"three, then the wait", "\x1b\x1b\x1b", true, {kEsc, kEsc, kEsc}},
+      {"two, then a letter: Esc and Alt with it",
+       "\x1b\x1b"
+       "a",
+       false,
+       {kEsc, kAltLetter}},
+      {"two, then Enter", "\x1b\x1b\r", false, {kEsc, kIgnored}},
+      {"one and a letter stays Alt with it",
+       "\x1b"
+       "a",
+       false,
+       {kAltLetter}},
+      {"rxvt's Alt-Left is no Esc", "\x1b\x1b[D", false, {decode("\x1b[1;3D").front()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder({});
+    std::vector<Key> keys;
+    for (char b : c.bytes) {
+      if (auto key = decoder.feed(static_cast<std::uint8_t>(b))) keys.push_back(*key);
+      if (auto key = decoder.takeQueued()) keys.push_back(*key);
+    }
+    if (c.waitRunsOut) {
+      ASSERT_EQ(decoder.patience(), settings::kLoneEscapeWait);
+      if (auto key = decoder.elapsed(settings::kLoneEscapeWait)) keys.push_back(*key);
+      if (auto key = decoder.takeQueued()) keys.push_back(*key);
+    }
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_EQ(describe(keys), describe(c.keys));
+  }
 }
 
 TEST(KeyDecoder, TheEraseCharacterIsBackspace) {

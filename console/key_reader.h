@@ -13,7 +13,7 @@
 namespace kivron {
 
 /// `Decoder` is KeyDecoder or RedirectedInputDecoder (key_decoder.h): feed(byte), patience(),
-/// elapsed(quiet), expire() and end().
+/// elapsed(quiet), expire(), end(), takeQueued() and hasQueued().
 template <class Decoder>
 class KeyReader final : public KeySource {
  public:
@@ -22,8 +22,10 @@ class KeyReader final : public KeySource {
 
   /// The next key. At the end of the input the decoder may give one last key (redirected
   /// input finishes a line that lacks its line end); otherwise, even within a sequence,
-  /// raises InputPastEndOfFile at FailingPoint::AnswerInput.
+  /// raises InputPastEndOfFile at FailingPoint::AnswerInput. A change of the terminal's size
+  /// during the wait gives KeyKind::Resize.
   Key waitKey() override {
+    if (auto key = decoder_.takeQueued()) return *key;
     for (;;) {
       const auto patience = decoder_.patience();
       const ByteRead read = bytes_.next(patience);
@@ -36,6 +38,8 @@ class KeyReader final : public KeySource {
             if (auto key = decoder_.elapsed(*patience)) return *key;
           }
           break;
+        case ByteRead::Kind::Resized:
+          return Key{KeyKind::Resize, 0};  // a sequence begun goes on afterwards
         case ByteRead::Kind::End:
           if (auto key = decoder_.end()) return *key;
           raiseFatalError(ErrorNumber::InputPastEndOfFile, FailingPoint::AnswerInput);
@@ -43,12 +47,13 @@ class KeyReader final : public KeySource {
     }
   }
 
-  bool keyWaiting() override { return bytes_.readyNow(); }
+  bool keyWaiting() override { return decoder_.hasQueued() || bytes_.readyNow(); }
 
   /// The bytes not yet read are dropped, and with them a sequence begun.
   void discard() override {
     bytes_.discard();
     decoder_.expire();
+    decoder_.takeQueued();
   }
 
  private:

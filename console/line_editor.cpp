@@ -20,8 +20,13 @@ LineEditor::LineEditor(TextPage& page, int startRow, int startColumn, LineEcho* 
     ++startRow_;
     startColumn_ = 1;
   }
+  page_.setLineEditing(true);
   bringIntoWindow(0);
   show();
+}
+
+LineEditor::~LineEditor() {
+  page_.setLineEditing(false);
 }
 
 // --- where a line position stands on the page --------------------------------------------
@@ -49,6 +54,41 @@ void LineEditor::bringIntoWindow(int position) {
     page_.scrollWindow();
     --startRow_;
   }
+}
+
+void LineEditor::layOutAgain() {
+  startRow_ -= page_.lastResizeShift();
+  if (startColumn_ > page_.columns()) {
+    // The prompt's row was cut short of where the line began: it begins on the next row.
+    ++startRow_;
+    startColumn_ = 1;
+  }
+  // What the line left on its old rows, cut at the old width, goes; nothing but the line
+  // stands below its start while it is edited.
+  const int lastRow = page_.windowRows();
+  if (startRow_ >= 1 && startRow_ <= lastRow) {
+    for (int column = startColumn_; column <= page_.columns(); ++column) {
+      page_.put(startRow_, column, ' ');
+    }
+  }
+  page_.clearRows(std::max(startRow_ + 1, 1), lastRow);
+  const int length = static_cast<int>(line_.size());
+  for (int position = 0; position < length; ++position) {
+    bringIntoWindow(position);
+    drawCell(position);
+  }
+  bringIntoWindow(cursor_);
+}
+
+void LineEditor::toggleLabels() {
+  const bool show = !page_.labelRowShown();
+  const int lastRow = page_.rows();
+  if (show && !page_.labelRowReserved() &&
+      (rowOf(cursor_) >= lastRow || !page_.rowBlank(lastRow))) {
+    page_.scrollWindow();  // the row in use stays on the screen, one row higher
+    --startRow_;
+  }
+  page_.setLabelRowShown(show);
 }
 
 void LineEditor::drawCell(int position) {
@@ -195,7 +235,7 @@ void LineEditor::handle(Key key) {
       insertMode_ = false;
       break;
     case KeyKind::CtrlT:
-      page_.setLabelRowShown(!page_.labelRowShown());
+      toggleLabels();
       break;
     case KeyKind::Break:
       moveCursor(length);
@@ -205,6 +245,9 @@ void LineEditor::handle(Key key) {
       beep();
       break;
     case KeyKind::Ignored:
+      break;
+    case KeyKind::Resize:
+      layOutAgain();
       break;
   }
 }
@@ -236,7 +279,7 @@ void LineEditor::show() {
   }
   page_.flush();
   if (echo_) {
-    echo_->show(line_, cursor_);
+    echo_->show(line_, cursor_, page_.cursorShape());
     if (status_ != EditStatus::Editing) echo_->finish();
   }
 }

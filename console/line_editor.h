@@ -19,8 +19,10 @@ namespace kivron {
 class LineEcho {
  public:
   virtual ~LineEcho() = default;
-  /// The line as it stands and the cursor position in it (0 to its length).
-  virtual void show(std::string_view line, int cursor) = 0;
+  /// The line as it stands, the cursor position in it (0 to its length) and the cursor's
+  /// shape, as on the page: underline in overwrite mode, block in insert mode, hidden once the
+  /// line is finished.
+  virtual void show(std::string_view line, int cursor, CursorShape shape) = 0;
   /// The line is finished (Enter or the break key); nothing more comes for it.
   virtual void finish() = 0;
   /// A key was refused: the beep is heard where the line is shown.
@@ -45,6 +47,9 @@ class LineEditor {
   /// line then starts at the beginning of the next row, scrolling the text window if that
   /// row is below it. `echo`, when given, must outlive the editor.
   LineEditor(TextPage& page, int startRow, int startColumn, LineEcho* echo = nullptr);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
 
   /// Handles one key. `moreWaiting` tells that a further key is already waiting: a
   /// character then joins the typed-ahead group instead of being placed at once. Every
@@ -64,6 +69,11 @@ class LineEditor {
  private:
   int rowOf(int position) const;
   int columnOf(int position) const;
+  /// The page took a new size: the line is drawn again for its width, from where its start
+  /// now stands.
+  void layOutAgain();
+  /// Ctrl-T: the label row on or off; on a short page it takes the window's last row.
+  void toggleLabels();
   /// Scrolls the text window until line position `position` is on it.
   void bringIntoWindow(int position);
   void drawCell(int position);

@@ -473,26 +473,29 @@ TEST(LineEditor, CtrlTShowsAndHidesTheLabelRow) {
 // A long line on a page far smaller than it: the start scrolls off the top, nothing is drawn
 // outside the window, and every key still works.
 TEST(LineEditor, ALongLineOnATinyPage) {
-  TextPage page(4, 3);  // a window of two rows of four columns
+  TextPage page(4, 3);  // short: with the labels off, a window of three rows of four columns
   LineEditor editor(page, 1, 1);
   for (int i = 0; i < 260; ++i) editor.feed(keyForCode(static_cast<std::uint8_t>('a' + i % 26)));
   EXPECT_EQ(editor.line().size(), 255u);
   EXPECT_EQ(page.beepCount(), 5);
-  EXPECT_EQ(page.rowText(1), "opqr");  // positions 248 to 251
-  EXPECT_EQ(page.rowText(2), "stu ");
-  EXPECT_EQ(page.rowText(3), "    ");
+  EXPECT_EQ(page.rowText(1), "klmn");  // positions 244 to 247
+  EXPECT_EQ(page.rowText(2), "opqr");
+  EXPECT_EQ(page.rowText(3), "stu ");
   press(editor, {kHome, kCtrlRight, kTab, kCtrlEnd, kLeft, kEnd, kEsc});
   EXPECT_EQ(editor.line(), "");
   EXPECT_EQ(page.cursorRow(), 1);
 
-  // A page asked for with one row still gets a window row above its label row.
+  // A page asked for with one row still gets a window row above the row the labels take.
   TextPage oneRow(4, 1);
   ASSERT_EQ(oneRow.rows(), 2);
   LineEditor small(oneRow, 1, 1);
   typeText(small, "abcdef");
   EXPECT_EQ(small.line(), "abcdef");
-  EXPECT_EQ(oneRow.rowText(1), "ef  ");
-  EXPECT_EQ(oneRow.rowText(2), "    ");
+  EXPECT_EQ(oneRow.rowText(1), "abcd");
+  EXPECT_EQ(oneRow.rowText(2), "ef  ");
+  small.feed(Key{KeyKind::CtrlT, 0});
+  EXPECT_EQ(oneRow.rowText(1), "ef  ") << "the labels' row scrolled up first";
+  EXPECT_EQ(oneRow.rowText(2), "    ") << "four columns hold no 8-column field";
 }
 
 // --- frugal output ------------------------------------------------------------------------
@@ -544,8 +547,11 @@ TEST(LineEditor, AKeystrokeChangesOnlyWhatChanged) {
 
 class RecordingEcho final : public LineEcho {
  public:
-  void show(std::string_view line, int cursor) override {
-    shown.push_back(std::string(line) + "|" + std::to_string(cursor));
+  // The line, "|", the cursor, and the shape: u(nderline), b(lock) or h(idden).
+  void show(std::string_view line, int cursor, CursorShape shape) override {
+    const char* shapes = "hub";
+    shown.push_back(std::string(line) + "|" + std::to_string(cursor) +
+                    shapes[static_cast<int>(shape)]);
   }
   void finish() override { shown.push_back("finish"); }
   void beep() override { shown.push_back("beep"); }
@@ -561,9 +567,10 @@ TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
   editor.feed(keyForCode('c'));
   editor.feed(kLeft);
   editor.feed(Key{KeyKind::Beep, 0});
+  editor.feed(Key{KeyKind::Ins, 0});
   editor.feed(kEnter);
-  EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0", "a|1", "abc|3", "abc|2", "beep", "abc|2",
-                                                  "abc|2", "finish"}));
+  EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0u", "a|1u", "abc|3u", "abc|2u", "beep",
+                                                  "abc|2u", "abc|2b", "abc|2h", "finish"}));
   EXPECT_EQ(page.beepCount(), 1);
 
   // The beep of the length limit too.

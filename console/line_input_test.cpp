@@ -192,7 +192,7 @@ TEST(LineInput, InputEndingBeforeEnterIsInputPastEndOfFile) {
 
 class CountingEcho final : public LineEcho {
  public:
-  void show(std::string_view line, int) override { last = std::string(line); }
+  void show(std::string_view line, int, CursorShape) override { last = std::string(line); }
   void finish() override { ++finished; }
   void beep() override {}
   std::string last;

@@ -57,6 +57,12 @@ void ScreenChannel::placeCursor(int row, int column) {
 
 PageScreen::PageScreen(TextPage& page) : ScreenChannel(page.columns()), page_(page) {}
 
+void PageScreen::followPage() {
+  setLineWidth(page_.columns());
+  cursorRow_ = page_.cursorRow();
+  position_ = std::min(position_, lineWidth());
+}
+
 void PageScreen::clearScreen() {
   position_ = 0;
   cursorRow_ = 1;

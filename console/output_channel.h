@@ -40,6 +40,7 @@ class OutputChannel {
 
  protected:
   explicit OutputChannel(int lineWidth) : lineWidth_(lineWidth) {}
+  void setLineWidth(int lineWidth) { lineWidth_ = lineWidth; }
   /// Writes one character and advances position_.
   virtual void putCharacter(std::uint8_t code) = 0;
   /// Ends the line: position_ becomes 0.
@@ -105,6 +106,9 @@ class PageScreen final : public ScreenChannel {
 
   /// The page the screen writes on.
   TextPage& page() const { return page_; }
+  /// The page took a new size (TextPage::resize): the line width becomes its width, and the
+  /// cursor goes where the page moved it; a line longer than the new width waits to wrap.
+  void followPage();
 
  private:
   void putCharacter(std::uint8_t code) override;

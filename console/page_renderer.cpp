@@ -3,40 +3,103 @@
 #include <algorithm>
 
 namespace kivron {
+namespace {
+
+// Insert or delete characters by up to this many cells: more than a typed-ahead group or a
+// Tab's blanks never moves a row at once.
+constexpr int kMaxShift = 16;
+
+std::string absolutePosition(int row, int column) {
+  if (row == 1 && column == 1) return "\x1b[H";
+  if (column == 1) return "\x1b[" + std::to_string(row) + "H";
+  std::string out;
+  appendPosition(out, row, column);
+  return out;
+}
+
+std::string countedSequence(int count, char finalByte) {
+  std::string out = "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += finalByte;
+  return out;
+}
+
+}  // namespace
+
+PageRenderer::PageRenderer(ByteSink& out, const TextPage& page, Options options)
+    : out_(out), page_(page), options_(options) {
+  sizeToPage();
+  region_ = page_.windowRows();
+}
+
+void PageRenderer::sizeToPage() {
+  columns_ = page_.columns();
+  rows_ = page_.rows();
+  const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  shown_.assign(cells, ' ');
+  wanted_.assign(cells, ' ');
+  changed_.assign(static_cast<std::size_t>(rows_), 0);
+}
 
 void PageRenderer::start() {
-  pending_ += "\x1b[1;";
-  pending_ += std::to_string(page_.windowRows());
-  pending_ += "r\x1b[?25l";
-  shown_ = CursorShape::Hidden;
-  row_ = column_ = -1;
+  region_ = 0;
+  setRegion();
+  pending_ += "\x1b[?25l";
+  shownShape_ = CursorShape::Hidden;
   send();
 }
 
+void PageRenderer::setRegion() {
+  const int bottom = page_.windowRows();
+  if (bottom == region_) return;
+  region_ = bottom;
+  // A scroll region has two rows at least: terminals ignore ESC [ 1 ; 1 r, and do not home
+  // the cursor for it. A window of one row has none, and takes no line feed (rowsScrolled,
+  // writeThrough).
+  if (bottom < 2) return;
+  pending_ += "\x1b[1;" + std::to_string(bottom) + "r";
+  cursor_ = Cursor{1, 1};  // DECSTBM homes the cursor
+  ++jumps_;
+}
+
 void PageRenderer::cellChanged(int row, int column, std::uint8_t code) {
-  moveTo(row, column);
-  options_.encoder.append(pending_, code);
-  // After the last column the terminal's wrap is pending; where the cursor then stands
-  // differs between terminals, so the next move is always explicit.
-  column_ = column == page_.columns() ? -1 : column + 1;
+  if (redrawPending_ || row < 1 || row > rows_ || column < 1 || column > columns_) return;
+  wanted_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)] = code;
+  changed_[static_cast<std::size_t>(row - 1)] = 1;
 }
 
 void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
-  moveTo(lastRow, 1);
-  // A scroll region has two rows at least (terminals ignore one of a single row), so a window
-  // of one row has none, and a line feed there would go down to the label row: its scroll
-  // only blanks the row.
-  pending_ += firstRow == lastRow ? "\x1b[2K" : "\n";
+  if (redrawPending_) return;
+  if (firstRow == lastRow) {
+    rowsCleared(firstRow, lastRow);  // a window of one row: its scroll only blanks it
+    return;
+  }
+  drawChangedRows();
+  setRegion();
+  if (cursor_.row != lastRow) moveTo(lastRow, 1);
+  pending_ += '\n';
+  if (cursor_.column != 1) cursor_.column = -1;  // ONLCR may or may not have added a CR
+  const auto at = [&](int row) { return static_cast<std::ptrdiff_t>(row - 1) * columns_; };
+  for (Cells* cells : {&shown_, &wanted_}) {
+    std::copy(cells->begin() + at(firstRow + 1), cells->begin() + at(lastRow + 1),
+              cells->begin() + at(firstRow));
+    std::fill(cells->begin() + at(lastRow), cells->begin() + at(lastRow + 1), ' ');
+  }
 }
 
 void PageRenderer::rowsCleared(int firstRow, int lastRow) {
-  if (firstRow == 1 && lastRow == page_.rows()) {
+  if (redrawPending_) return;
+  if (firstRow == 1 && lastRow == rows_) {
     pending_ += "\x1b[2J";
+    std::fill(shown_.begin(), shown_.end(), ' ');
+    std::fill(wanted_.begin(), wanted_.end(), ' ');
+    std::fill(changed_.begin(), changed_.end(), 0);
     return;
   }
-  for (int row = firstRow; row <= lastRow; ++row) {
-    moveTo(row, 1);
-    pending_ += "\x1b[2K";
+  for (int row = std::max(firstRow, 1); row <= std::min(lastRow, rows_); ++row) {
+    const auto start = wanted_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_;
+    std::fill(start, start + columns_, ' ');
+    changed_[static_cast<std::size_t>(row - 1)] = 1;
   }
 }
 
@@ -44,18 +107,31 @@ void PageRenderer::beep() {
   pending_ += '\a';
 }
 
+void PageRenderer::pageResized() {
+  sizeToPage();
+  redrawPending_ = true;
+}
+
 void PageRenderer::writeThrough(int row, int column, std::string_view text, int endRow,
                                 int endColumn) {
-  if (page_.windowRows() == 1) {
-    // No scroll region for a window of one row (see rowsScrolled): the terminal's own line
-    // feeds and wraps would leave it, so the row is drawn as the page now holds it.
-    moveTo(1, 1);
-    pending_ += "\x1b[2K";
-    for (int c = 1; c <= page_.columns(); ++c) {
-      if (page_.cell(1, c) != ' ') cellChanged(1, c, page_.cell(1, c));
+  if (redrawPending_ || page_.windowRows() < 2) {
+    // The page has the report already: the redraw shows it. A window of one row takes no
+    // line feed (setRegion), so there the rows are drawn as the page holds them too.
+    if (redrawPending_) {
+      redrawPending_ = false;
+      redraw();
+    } else {
+      for (int r = 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) {
+          wanted_[static_cast<std::size_t>((r - 1) * columns_ + c - 1)] = page_.cell(r, c);
+        }
+      }
+      std::fill(changed_.begin(), changed_.end(), 1);
     }
-    moveTo(endRow, std::min(endColumn, page_.columns()));
+    drawChangedRows();
+    moveTo(endRow, std::min(endColumn, columns_));
   } else {
+    drawChangedRows();  // what came before the report
     moveTo(row, column);
     for (char c : text) {
       if (c == '\r' || c == '\n') {
@@ -64,11 +140,14 @@ void PageRenderer::writeThrough(int row, int column, std::string_view text, int 
         options_.encoder.append(pending_, static_cast<std::uint8_t>(c));
       }
     }
+    // The terminal wrapped and scrolled the report as the page did.
+    for (int r = 1; r <= rows_; ++r) {
+      for (int c = 1; c <= columns_; ++c) shownCell(r, c) = page_.cell(r, c);
+    }
+    wanted_ = shown_;
+    cursor_ = Cursor{endRow, endColumn > columns_ ? -1 : endColumn};
   }
-  row_ = endRow;
-  column_ = endColumn > page_.columns() ? -1 : endColumn;
-  handBackRow_ = endRow;
-  handBackColumn_ = std::min(endColumn, page_.columns());
+  noteHandBack();
   send();
 }
 
@@ -77,6 +156,8 @@ void PageRenderer::flush(int row, int column, CursorShape shape) {
     redrawPending_ = false;
     redraw();
   }
+  setRegion();
+  drawChangedRows();
   if (shape != CursorShape::Hidden) {
     moveTo(row, column);
     if (shape != lastShape_) {
@@ -84,11 +165,11 @@ void PageRenderer::flush(int row, int column, CursorShape shape) {
       lastShape_ = shape;
     }
   }
-  const bool wasShown = shown_ != CursorShape::Hidden;
+  const bool wasShown = shownShape_ != CursorShape::Hidden;
   const bool show = shape != CursorShape::Hidden;
-  // A redraw that moves the cursor about is done with the cursor hidden, so that it is not
-  // seen wandering; a plain echo needs no hiding.
-  if (wasShown && show && moves_ > 1) {
+  // An update that moves the cursor from row to row is drawn with the cursor hidden, so
+  // that it is not seen wandering; a plain echo needs no hiding.
+  if (wasShown && show && jumps_ > 1) {
     pending_.insert(0, "\x1b[?25l");
     pending_ += "\x1b[?25h";
   } else if (wasShown && !show) {
@@ -96,10 +177,139 @@ void PageRenderer::flush(int row, int column, CursorShape shape) {
   } else if (!wasShown && show) {
     pending_ += "\x1b[?25h";
   }
-  shown_ = shape;
-  handBackRow_ = row;
-  handBackColumn_ = column;
+  shownShape_ = shape;
+  noteHandBack();
   send();
+}
+
+void PageRenderer::drawChangedRows() {
+  for (int row = 1; row <= rows_; ++row) {
+    if (!changed_[static_cast<std::size_t>(row - 1)]) continue;
+    changed_[static_cast<std::size_t>(row - 1)] = 0;
+    drawRow(row);
+  }
+}
+
+void PageRenderer::drawRow(int row) {
+  const auto start = static_cast<std::ptrdiff_t>(row - 1) * columns_;
+  const Cells shownRow(shown_.begin() + start, shown_.begin() + start + columns_);
+  const std::uint8_t* wanted = wanted_.data() + start;
+
+  Cells bestCells = shownRow;
+  Cursor bestAt = cursor_;
+  std::string best = rowUpdate(row, bestCells, wanted, bestAt);
+  if (best.empty()) return;
+
+  // A change that moves the rest of the row (a character inserted or deleted in an answer)
+  // is cheaper as ESC [ @ or ESC [ P and the few cells that are new.
+  int first = 0;
+  while (first < columns_ && shownRow[static_cast<std::size_t>(first)] == wanted[first]) ++first;
+  const bool restHoldsText = std::any_of(shownRow.begin() + first, shownRow.end(),
+                                         [](std::uint8_t c) { return c != ' '; });
+  if (options_.editingSequences && restHoldsText) {
+    const int column = first + 1;
+    for (int n = 1; n <= kMaxShift && column + n <= columns_; ++n) {
+      for (const bool insert : {true, false}) {
+        Cells cells = shownRow;
+        std::string bytes = move(cursor_, row, column, cells.data());
+        if (insert) {
+          cells.insert(cells.begin() + first, static_cast<std::size_t>(n), ' ');
+          cells.resize(static_cast<std::size_t>(columns_));
+        } else {
+          cells.erase(cells.begin() + first, cells.begin() + first + n);
+          cells.resize(static_cast<std::size_t>(columns_), ' ');
+        }
+        bytes += countedSequence(n, insert ? '@' : 'P');
+        Cursor at{row, column};
+        bytes += rowUpdate(row, cells, wanted, at);
+        if (bytes.size() < best.size()) {
+          best = std::move(bytes);
+          bestCells = std::move(cells);
+          bestAt = at;
+        }
+      }
+    }
+  }
+  if (cursor_.row != row) ++jumps_;
+  pending_ += best;
+  std::copy(bestCells.begin(), bestCells.end(), shown_.begin() + start);
+  cursor_ = bestAt;
+}
+
+std::string PageRenderer::rowUpdate(int row, Cells& shown, const std::uint8_t* wanted,
+                                    Cursor& at) const {
+  std::string out;
+  int last = columns_;
+  while (last >= 1 && shown[static_cast<std::size_t>(last - 1)] == wanted[last - 1]) --last;
+  if (last == 0) return out;
+  // From `tail` on, the row is to be blank.
+  int tail = columns_ + 1;
+  while (tail > 1 && wanted[tail - 2] == ' ') --tail;
+  for (int column = 1; column <= last; ++column) {
+    const auto i = static_cast<std::size_t>(column - 1);
+    if (shown[i] == wanted[i]) continue;
+    // Only blanking is left: more than three blanks cost more than erasing to the end.
+    if (options_.editingSequences && column >= tail && last - column + 1 > 3) {
+      out += move(at, row, column, shown.data());
+      out += "\x1b[K";
+      std::fill(shown.begin() + column - 1, shown.end(), ' ');
+      at = Cursor{row, column};
+      break;
+    }
+    out += move(at, row, column, shown.data());
+    options_.encoder.append(out, wanted[i]);
+    shown[i] = wanted[i];
+    // After the last column the terminal's wrap is pending; where the cursor then stands
+    // differs between terminals, so the next move never counts on it.
+    at = Cursor{row, column == columns_ ? -1 : column + 1};
+  }
+  return out;
+}
+
+std::string PageRenderer::forward(int from, int to, const std::uint8_t* cells) const {
+  std::string step;
+  appendColumnStep(step, to - from);
+  // Passing over a few blanks by writing them again is shorter; other cells are passed
+  // by a move, so that a move of the cursor never rewrites text.
+  if (to - from >= static_cast<int>(step.size())) return step;
+  for (int column = from; column < to; ++column) {
+    if (cells[column - 1] != ' ') return step;
+  }
+  return std::string(static_cast<std::size_t>(to - from), ' ');
+}
+
+std::string PageRenderer::move(const Cursor& at, int row, int column,
+                               const std::uint8_t* cells) const {
+  if (at.row == row && at.column == column) return {};
+  std::string best = absolutePosition(row, column);
+  const auto consider = [&](std::string bytes) {
+    if (bytes.size() <= best.size()) best = std::move(bytes);
+  };
+  // A line feed moves down inside the window only; at its last row it would scroll.
+  if (at.row >= 1 && row > at.row && row - at.row <= 3 && row <= region_) {
+    consider("\r" + std::string(static_cast<std::size_t>(row - at.row), '\n') +
+             (column > 1 ? forward(1, column, cells) : std::string()));
+  }
+  if (at.row == row) consider("\r" + (column > 1 ? forward(1, column, cells) : std::string()));
+  if (at.row == row && at.column > 0) {
+    if (column > at.column) {
+      consider(forward(at.column, column, cells));
+    } else {
+      std::string step;
+      appendColumnStep(step, column - at.column);
+      consider(step);
+    }
+  }
+  return best;
+}
+
+void PageRenderer::moveTo(int row, int column) {
+  const std::string bytes =
+      move(cursor_, row, column, shown_.data() + static_cast<std::ptrdiff_t>(row - 1) * columns_);
+  if (bytes.empty()) return;
+  if (row != cursor_.row) ++jumps_;
+  pending_ += bytes;
+  cursor_ = Cursor{row, column};
 }
 
 std::string PageRenderer::shapeSequence(CursorShape shape) const {
@@ -107,37 +317,38 @@ std::string PageRenderer::shapeSequence(CursorShape shape) const {
   return shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
 }
 
-void PageRenderer::moveTo(int row, int column) {
-  if (row == row_ && column == column_) return;
-  if (row == row_ && column_ > 0) {
-    appendColumnStep(pending_, column - column_);
-  } else {
-    appendPosition(pending_, row, column);
-    ++moves_;
-  }
-  row_ = row;
-  column_ = column;
-}
-
 void PageRenderer::redraw() {
-  pending_ += "\x1b[1;";
-  pending_ += std::to_string(page_.windowRows());
-  pending_ += "r\x1b[2J";
-  row_ = column_ = -1;
-  for (int row = 1; row <= page_.rows(); ++row) {
-    for (int column = 1; column <= page_.columns(); ++column) {
-      const std::uint8_t code = page_.cell(row, column);
-      if (code != ' ') cellChanged(row, column, code);
+  sizeToPage();
+  // Where the terminal's cursor stands is not known after a resize or a continue; the
+  // scroll region homes it, except on a window of one row, which has none.
+  cursor_ = Cursor{};
+  region_ = 0;
+  setRegion();
+  pending_ += "\x1b[2J";
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) {
+      wanted_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)] =
+          page_.cell(row, column);
     }
   }
-  shown_ = CursorShape::Underline;  // force the visibility to be sent again
+  std::fill(changed_.begin(), changed_.end(), 1);
+  shownShape_ = CursorShape::Underline;  // force the visibility to be sent again
   lastShape_ = CursorShape::Hidden;
+}
+
+void PageRenderer::noteHandBack() {
+  // The first row below the last text at or after the cursor: a listing written below an
+  // answer the cursor went back into is not overwritten by the shell.
+  const int from = page_.cursorRow();
+  int row = std::max(page_.windowRows(), from);
+  while (row >= from && page_.rowBlank(row)) --row;
+  handBackRow_ = row + 1;
 }
 
 void PageRenderer::send() {
   if (!pending_.empty()) out_.write(pending_);
   pending_.clear();
-  moves_ = 0;
+  jumps_ = 0;
 }
 
 }  // namespace kivron

@@ -48,7 +48,7 @@ TEST_F(PageRendererTest, StartSetsTheWindowAndHidesTheCursor) {
   EXPECT_EQ(sent(), "") << "an update that changes nothing sends nothing";
 }
 
-TEST_F(PageRendererTest, EachUpdateIsOneWriteWithTheShortestMoves) {
+TEST_F(PageRendererTest, EachUpdateIsOneWriteWithTheCheapestBytes) {
   sent();
   struct Case {
     const char* what;
@@ -56,48 +56,67 @@ TEST_F(PageRendererTest, EachUpdateIsOneWriteWithTheShortestMoves) {
     std::string bytes;
   };
   const std::vector<Case> cases = {
-      {"first text: an absolute move, then the cursor shown in its overwrite shape",
+      {"first text: the cursor stands at home after the window was set; then shown",
        [&] {
          put(1, 1, "AB");
          flushWith(1, 3, CursorShape::Underline);
        },
-       "\x1b[1;1HAB\x1b[3 q\x1b[?25h"},
-      {"along the row: forward, back by many, back by one as a backspace",
+       "AB\x1b[3 q\x1b[?25h"},
+      {"along the row: one to three cells passed over are written again, more are a move; "
+       "a cell changed twice is drawn once",
        [&] {
          put(1, 10, "X");
          put(1, 5, "Y");
          page_.put(1, 5, 'Z');
          flushWith(1, 6, CursorShape::Underline);
        },
-       "\x1b[7CX\x1b[6DY\bZ"},
-      {"a cell that keeps its code sends nothing; the insert shape once",
+       "  Z\x1b[4CX\x1b[5D"},
+      {"back by one is a backspace; a cell that keeps its code sends nothing; the insert "
+       "shape once",
        [&] {
          put(1, 1, "A");
-         flushWith(1, 6, CursorShape::Block);
+         flushWith(1, 5, CursorShape::Block);
        },
-       "\x1b[1 q"},
-      {"two jumps while the cursor shows: hidden for the update",
+       "\b\x1b[1 q"},
+      {"rows below inside the window: CR LF, written as a hidden update when it jumps twice",
        [&] {
          put(3, 1, "P");
-         put(5, 1, "Q");
-         flushWith(5, 2, CursorShape::Block);
+         put(5, 2, "Q");
+         flushWith(5, 3, CursorShape::Block);
        },
-       "\x1b[?25l\x1b[3;1HP\x1b[5;1HQ\x1b[?25h"},
-      {"after the last column the next move is absolute; hiding needs no move",
+       "\x1b[?25l\r\n\nP\r\n\n Q\x1b[?25h"},
+      {"far away: an absolute move, its short forms at column 1 and at home",
+       [&] {
+         put(20, 7, "R");
+         put(22, 1, "S");
+         put(1, 1, "T");
+         flushWith(1, 2, CursorShape::Hidden);
+       },
+       "\x1b[H"
+       "T\x1b[20;7HR\r\n\nS\x1b[?25l"},
+      {"after the last column the row is known, the column is not",
        [&] {
          put(6, 80, "E");
-         put(6, 80, "F");
+         put(6, 1, "e");
          flushWith(7, 1, CursorShape::Hidden);
        },
-       "\x1b[6;80HE\x1b[6;80HF\x1b[?25l"},
-      {"rows cleared one by one, the window scrolled at its last row, a beep",
+       "\x1b[6He\x1b[78CE"},
+      {"rows cleared: a cell or two as blanks, more erased to the end of the row, even when "
+       "that is far",
        [&] {
-         page_.clearRows(3, 5);
+         page_.clearRows(1, 6);
+         flushWith(1, 1, CursorShape::Hidden);
+       },
+       "\x1b[H\x1b[K\r\n\n \r\n\n  \r\n\x1b[K"},
+      {"the window scrolled at its last row, the row drawn first, the line feed where the "
+       "cursor stands; a beep",
+       [&] {
+         put(24, 1, "last");
          page_.scrollWindow();
          page_.beep();
-         flushWith(24, 1, CursorShape::Hidden);
+         flushWith(23, 1, CursorShape::Hidden);
        },
-       "\x1b[3;1H\x1b[2K\x1b[4;1H\x1b[2K\x1b[5;1H\x1b[2K\x1b[24;1H\n\a"},
+       "\x1b[24Hlast\n\a"},
       {"the whole page cleared at once",
        [&] {
          page_.clearScreen();
@@ -114,6 +133,55 @@ TEST_F(PageRendererTest, EachUpdateIsOneWriteWithTheShortestMoves) {
   }
 }
 
+// An answer of 70 characters on a row: a change in the middle moves the rest of the row,
+// which costs a few bytes with insert and delete of characters, and the whole rest without.
+TEST(PageRendererEditing, InsertAndDeleteMoveTheRestOfTheRow) {
+  struct Case {
+    const char* what;
+    bool editingSequences;
+    std::function<void(std::string&)> change;
+    int cursorAfter;
+    std::string bytes;  // with the sequences
+  };
+  const std::vector<Case> cases = {
+      {"a character inserted", true, [](std::string& s) { s.insert(35, "*"); }, 37, "\x1b[@*"},
+      {"two inserted", true, [](std::string& s) { s.insert(35, "*+"); }, 38, "\x1b[2@*+"},
+      {"one deleted", true, [](std::string& s) { s.erase(35, 1); }, 36, "\x1b[P"},
+      {"the end erased", true, [](std::string& s) { s.resize(35); }, 36, "\x1b[K"},
+      {"one deleted without the sequences", false, [](std::string& s) { s.erase(35, 1); }, 36, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    TextPage page(80, 25);
+    PageRenderer renderer(sink, page,
+                          PageRenderer::Options{GlyphEncoder{true}, false, c.editingSequences});
+    page.setMirror(&renderer);
+    std::string line;
+    for (int i = 0; i < 70; ++i) line += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 70; ++i) page.put(5, i + 1, static_cast<std::uint8_t>(line[i]));
+    page.setCursor(5, 36);
+    page.setCursorShape(CursorShape::Underline);
+    page.flush();
+    const std::size_t before = sink.bytes().size();
+    std::string changed = line;
+    c.change(changed);
+    for (int i = 0; i < 80; ++i) {
+      const char code = i < static_cast<int>(changed.size()) ? changed[i] : ' ';
+      page.put(5, i + 1, static_cast<std::uint8_t>(code));
+    }
+    page.setCursor(5, c.cursorAfter);
+    page.flush();
+    const std::string bytes = sink.bytes().substr(before);
+    if (c.editingSequences) {
+      EXPECT_EQ(bytes, c.bytes);
+    } else {
+      // The rest of the row written again, the freed cell blanked, the cursor back.
+      EXPECT_EQ(bytes, changed.substr(35) + " \x1b[35D");
+    }
+  }
+}
+
 TEST_F(PageRendererTest, RedrawAfterAContinueWritesTheWholePage) {
   put(2, 3, "HI");
   flushWith(2, 5, CursorShape::Underline);
@@ -121,68 +189,154 @@ TEST_F(PageRendererTest, RedrawAfterAContinueWritesTheWholePage) {
   renderer_.redrawOnNextFlush();
   flushWith(2, 5, CursorShape::Underline);
   // The window and a blank screen, only the cells that are not blank, then the shape sent
-  // again (the terminal may have lost it).
-  EXPECT_EQ(sent(), "\x1b[1;24r\x1b[2J\x1b[2;3HHI\x1b[3 q");
+  // again (the terminal may have lost it), the whole done with the cursor hidden.
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[1;24r\x1b[2J\r\n  HI\x1b[3 q\x1b[?25h");
   flushWith(2, 5, CursorShape::Underline);
   EXPECT_EQ(sent(), "");
+}
+
+// A resize: the page keeps its text by its rule, the terminal gets it whole at the new size,
+// and what follows is drawn for the new width.
+TEST_F(PageRendererTest, AResizeDrawsThePageWholeAtItsNewSize) {
+  put(1, 1, "first");
+  put(24, 1, "at the cursor, near the end of a long row");
+  flushWith(24, 5, CursorShape::Underline);
+  sent();
+  // Ten rows without labels: the window has every row, and the cursor's row becomes its last.
+  EXPECT_EQ(page_.resize(20, 10), 14);
+  EXPECT_EQ(page_.rowText(10), "at the cursor, near ");
+  EXPECT_EQ(page_.rowText(1), std::string(20, ' ')) << "the top rows went";
+  flushWith(page_.cursorRow(), page_.cursorColumn(), CursorShape::Underline);
+  EXPECT_EQ(sent(),
+            "\x1b[?25l\x1b[1;10r\x1b[2J\x1b[10Hat the cursor, near\x1b[15D\x1b[3 q\x1b[?25h");
+  // Growing keeps the rows where they are and adds blanks.
+  EXPECT_EQ(page_.resize(30, 12), 0);
+  EXPECT_EQ(page_.rowText(10), "at the cursor, near           ");
+  put(10, 21, "+");
+  flushWith(10, 22, CursorShape::Underline);
+  EXPECT_EQ(sent(), "\x1b[?25l\x1b[1;12r\x1b[2J\x1b[10Hat the cursor, near +\x1b[3 q\x1b[?25h");
+}
+
+// On a page shorter than the program's own screen the last row is the window's until the
+// labels are shown, and again once they are off.
+TEST(PageRendererShortPage, TheLabelsTakeTheLastRowOnlyWhileShown) {
+  RecordingSink sink;
+  TextPage page(80, 24);
+  PageRenderer renderer(sink, page, {});
+  page.setMirror(&renderer);
+  renderer.start();
+  EXPECT_EQ(sink.bytes(), "\x1b[1;24r\x1b[?25l");
+  const std::size_t started = sink.bytes().size();
+  page.setLabelRowShown(true);
+  page.flush();
+  std::string labels = "\x1b[24H1";
+  for (const char* key : {"2", "3", "4", "5", "6", "7", "8", "9", "10"}) {
+    labels += std::string("\x1b[7C") + key;
+  }
+  EXPECT_EQ(sink.bytes().substr(started), "\x1b[1;23r" + labels);
+  const std::size_t shown = sink.bytes().size();
+  page.setLabelRowShown(false);
+  page.flush();
+  EXPECT_EQ(sink.bytes().substr(shown), "\x1b[1;24r\x1b[24H\x1b[K");
 }
 
 TEST_F(PageRendererTest, ReportGoesThroughAsItsOwnCharactersAndLineEnds) {
   put(1, 1, "?");
   flushWith(1, 2, CursorShape::Hidden);
   sent();
+  // The page takes the report's text itself, then it goes through.
+  page_.setMirror(nullptr);
+  put(2, 1, "Bad");
+  page_.setCursor(2, 4);
+  page_.setMirror(&renderer_);
   renderer_.writeThrough(1, 2, "\r\nBad", 2, 4);
   EXPECT_EQ(sent(), "\r\nBad");
-  EXPECT_EQ(renderer_.handBackRow(), 2);
-  EXPECT_EQ(renderer_.handBackColumn(), 4);
+  EXPECT_EQ(renderer_.handBackRow(), 3) << "a fresh row below the report";
   // The renderer knows where the report left the cursor.
   put(2, 4, "!");
   flushWith(2, 5, CursorShape::Hidden);
   EXPECT_EQ(sent(), "!");
-  // A report that ends past the edge leaves the cursor unknown: the next move is absolute,
-  // and the hand-back stands on the last column.
+  // A report that ends past the edge leaves the column unknown.
   renderer_.writeThrough(2, 5, std::string(76, '-'), 2, 81);
-  EXPECT_EQ(renderer_.handBackColumn(), 80);
   sent();
   put(3, 1, "x");
   flushWith(3, 2, CursorShape::Hidden);
-  EXPECT_EQ(sent(), "\x1b[3;1Hx");
+  EXPECT_EQ(sent(), "\r\nx");
 }
 
-// On a terminal of two rows the text window is one row, for which no scroll region can be
-// set: terminals ignore ESC [ 1 ; 1 r, and a line feed there moves the cursor down to the
-// label row instead of scrolling the window.
+// Where the shell is to go on: the first row below the last text at or after the cursor,
+// which is past the last row when the text reaches it.
+TEST_F(PageRendererTest, HandBackIsBelowTheLastText) {
+  struct Case {
+    const char* what;
+    int textRow;
+    int cursorRow;
+    int handBackRow;
+  };
+  const std::vector<Case> cases = {
+      {"at the start of an empty row", 3, 4, 4},
+      {"in the middle of a row of text", 4, 4, 5},
+      {"above an answer's further rows", 9, 7, 10},
+      {"the window's last row holds text", 24, 24, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page_.clearScreen();
+    put(c.textRow, 1, "text");
+    flushWith(c.cursorRow, 3, CursorShape::Hidden);
+    EXPECT_EQ(renderer_.handBackRow(), c.handBackRow);
+  }
+}
+
+// On a terminal of two rows with the labels shown, the text window is one row, for which no
+// scroll region can be set: terminals ignore ESC [ 1 ; 1 r (and do not home the cursor for
+// it), and a line feed there moves the cursor down to the label row instead of scrolling the
+// window.
 TEST(PageRendererOneRowWindow, ScrollsAndReportsWithoutLineFeeds) {
   RecordingSink sink;
   TextPage page(80, 2);
   PageRenderer renderer(sink, page, PageRenderer::Options{});
   page.setMirror(&renderer);
   renderer.start();
+  page.put(1, 1, 'X');
+  page.setCursor(1, 2);
+  page.flush();
+  std::size_t seen = sink.bytes().size();
+  const auto sent = [&] {
+    std::string bytes = sink.bytes().substr(seen);
+    seen = sink.bytes().size();
+    return bytes;
+  };
+
   page.setLabelRowShown(true);
   page.put(1, 79, 'H');
   page.put(1, 80, 'I');
   page.setCursor(1, 80);
   page.flush();
-  std::size_t seen = sink.bytes().size();
+  std::string bytes = sent();
+  EXPECT_EQ(bytes.find("\x1b[1;1r"), std::string::npos) << "no region of one row";
+  // The cursor stood after the X: the move to column 79 starts from there.
+  std::string labels = "\x1b[2H1";
+  for (int key = 2; key <= 10; ++key) labels += "\x1b[7C" + std::to_string(key);
+  EXPECT_EQ(bytes, "\x1b[77CHI" + labels);
 
   page.scrollWindow();
   page.flush();
-  std::string sent = sink.bytes().substr(seen);
-  EXPECT_EQ(sent, "\x1b[1;1H\x1b[2K") << "the row blanked, no line feed";
-  seen = sink.bytes().size();
+  bytes = sent();
+  EXPECT_EQ(bytes.find('\n'), std::string::npos) << "the row blanked, no line feed";
+  EXPECT_EQ(bytes, "\x1b[H\x1b[K");
 
   // A report of two lines: the page keeps its last line, and so does the terminal.
   PageScreen screen(page);
   page.setMirror(nullptr);
   writeTeletype(screen, "\r\nBad\r\nEnd");
   page.setMirror(&renderer);
-  renderer.writeThrough(1, 80, "\r\nBad\r\nEnd", screen.cursorRow(), screen.cursorColumn());
+  renderer.writeThrough(1, 1, "\r\nBad\r\nEnd", screen.cursorRow(), screen.cursorColumn());
   EXPECT_EQ(page.rowText(1).substr(0, 4), "End ");
-  sent = sink.bytes().substr(seen);
-  EXPECT_EQ(sent, "\x1b[2KEnd");
-  EXPECT_EQ(sent.find('\n'), std::string::npos);
-  EXPECT_EQ(renderer.handBackRow(), 1);
-  EXPECT_EQ(renderer.handBackColumn(), 4);
+  bytes = sent();
+  EXPECT_EQ(bytes.find('\n'), std::string::npos);
+  EXPECT_EQ(bytes, "End");
+  EXPECT_EQ(renderer.handBackRow(), 2);
 }
 
 TEST(PageRendererGlyphs, CodesAndShapesFollowTheTerminal) {
@@ -214,7 +368,7 @@ TEST(PageRendererGlyphs, CodesAndShapesFollowTheTerminal) {
     page.setCursor(1, 2);
     page.setCursorShape(CursorShape::Block);
     page.flush();
-    EXPECT_EQ(sink.bytes(), "\x1b[1;1H" + c.glyph + c.blockShape + "\x1b[?25h");
+    EXPECT_EQ(sink.bytes(), "\x1b[H" + c.glyph + c.blockShape + "\x1b[?25h");
   }
 }
 

@@ -44,6 +44,10 @@ inline constexpr std::chrono::milliseconds kPauseBeforeKeyWait{200};
 /// the screen the program's listing is laid out for.
 inline constexpr int kDefaultColumns = 80;
 inline constexpr int kDefaultRows = 25;
+/// The rows of the program's own screen, the last of them for the function-key labels. A
+/// terminal with fewer rows (80 x 24 is the common default) has none to spare, and lends
+/// its last row to the labels only while they are shown.
+inline constexpr int kFullPageRows = 25;
 /// The largest page taken from a terminal's size: a size reported larger is a fault of the
 /// terminal, and a page of a million cells would only cost memory and time.
 inline constexpr int kMaxTerminalColumns = 1000;

@@ -34,4 +34,22 @@ void appendPosition(std::string& out, int row, int column) {
   out += 'H';
 }
 
+bool terminalHasEditingSequences(std::string_view term) {
+  // A family's name alone, or followed by '-' or '.' and a variant (xterm-256color,
+  // screen.xterm-256color): the families whose terminfo entries all carry el, ich and dch.
+  static constexpr std::string_view kFamilies[] = {
+      "xterm",   "tmux",    "screen",    "rxvt",   "linux",       "putty", "vte",
+      "gnome",   "konsole", "alacritty", "kitty",  "xterm-kitty", "foot",  "st",
+      "wezterm", "iterm",   "iterm2",    "mintty", "vt102",       "vt220", "vt320",
+      "vt420",   "vt520",   "ansi",      "cygwin", "Eterm",       "mlterm"};
+  for (std::string_view family : kFamilies) {
+    if (term == family) return true;
+    if (term.size() > family.size() && term.substr(0, family.size()) == family &&
+        (term[family.size()] == '-' || term[family.size()] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace kivron

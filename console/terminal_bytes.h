@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kivron {
 
@@ -21,5 +22,11 @@ void appendColumnStep(std::string& out, int step);
 
 /// An absolute move to (row, column), counted from 1: ESC [ row ; column H.
 void appendPosition(std::string& out, int row, int column);
+
+/// True when the terminal named by TERM `term` erases to the end of a row (ESC [ K) and
+/// inserts and deletes characters (ESC [ n @, ESC [ n P): the xterm family and the terminals
+/// that follow it (tmux, screen, rxvt, the Linux console, PuTTY, VTE, konsole and the like).
+/// A dumb terminal, a VT100 and a name not known here get the cells written instead.
+bool terminalHasEditingSequences(std::string_view term);
 
 }  // namespace kivron

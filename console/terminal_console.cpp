@@ -4,9 +4,14 @@
 // and sink, and the wiring of the console. What is sent is built by the renderers
 // (page_renderer.h, echo_renderer.h); it sends, besides, at the hand-back:
 //   ESC [ r               full-screen scroll region
+//   ESC [ row ; 1 H       to the label row, then to the first row below the last text
+//   ESC [ 2 K             the label row erased, when it is shown
+//   CR LF                 from the last row, when the last text stands on it
 //   ESC [ 0 SP q          the terminal's default cursor shape (ESC [ ? 0 c on the Linux console)
 //   ESC [ 0 m             default attributes
 //   ESC [ ? 25 h          the cursor shown
+// Everything for the terminal on standard output is gathered and written once before the
+// program waits for a key, sleeps or ends: a key's redraw, a page, a listing is one write.
 
 #include "console/terminal_console.h"
 
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "console/byte_source.h"
@@ -50,10 +56,15 @@ struct TerminalRestoreState {
   termios rawSettings{};
   int screenFd = -1;  // the terminal the page is mirrored to, or -1
   bool linuxConsole = false;
-  volatile sig_atomic_t cursorRow = 1;
-  volatile sig_atomic_t cursorColumn = 1;
-  volatile sig_atomic_t given = 0;    // 1 once the terminal has been given back
-  volatile sig_atomic_t resumed = 0;  // set by SIGCONT: redraw the page
+  int echoFd = -1;                 // the controlling terminal beside redirected output, or -1
+  volatile sig_atomic_t rows = 0;  // the page's rows
+  volatile sig_atomic_t handBackRow = 1;    // may be rows + 1: below the last row
+  volatile sig_atomic_t labelRowShown = 0;  // the labels stand on the last row
+  volatile sig_atomic_t echoMidLine = 0;    // the echo's row holds an unfinished line
+  volatile sig_atomic_t given = 0;          // 1 once the terminal has been given back
+  volatile sig_atomic_t resumed = 0;        // set by SIGCONT: redraw the page
+  volatile sig_atomic_t windowChanged = 0;  // set by SIGWINCH: take the new size
+  int wakeFd[2] = {-1, -1};  // the handlers write a byte here, to end a wait for a key
 };
 
 TerminalRestoreState gTerminal;
@@ -87,22 +98,51 @@ char* appendText(char* out, const char* text) {
   return out;
 }
 
+char* appendRowStart(char* out, int row) {
+  out = appendText(out, "\x1b[");
+  out = appendNumber(out, row);
+  return appendText(out, ";1H");
+}
+
+// Wakes a wait for a key from a signal handler; a full pipe has woken it already.
+void wakeKeyWait() {
+  if (gTerminal.wakeFd[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(gTerminal.wakeFd[1], &byte, 1);
+  }
+}
+
+void flushGatheredOutput();
+
 // Gives the terminal back. Async-signal-safe: called from the handlers as well as from the
 // normal way out.
 void giveTerminalBack() {
   if (gTerminal.given) return;
   gTerminal.given = 1;
+  const char* defaultShape = gTerminal.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   if (gTerminal.screenFd >= 0) {
-    char buffer[96];
+    flushGatheredOutput();  // the page as far as it was drawn comes first
+    char buffer[128];
     char* p = buffer;
-    p = appendText(p, "\x1b[r\x1b[");  // the full scroll region; it homes the cursor
-    p = appendNumber(p, static_cast<int>(gTerminal.cursorRow));
-    *p++ = ';';
-    p = appendNumber(p, static_cast<int>(gTerminal.cursorColumn));
-    p = appendText(p, "H\x1b[0m");
-    p = appendText(p, gTerminal.linuxConsole ? "\x1b[?0c" : "\x1b[0 q");
+    p = appendText(p, "\x1b[r");  // the full scroll region; it homes the cursor
+    const int rows = static_cast<int>(gTerminal.rows);
+    if (gTerminal.labelRowShown) p = appendText(appendRowStart(p, rows), "\x1b[2K");
+    const int row = static_cast<int>(gTerminal.handBackRow);
+    if (row <= rows) {
+      p = appendRowStart(p, row);
+    } else {
+      p = appendText(appendRowStart(p, rows), "\r\n");  // the screen scrolls by one
+    }
+    p = appendText(p, "\x1b[0m");
+    p = appendText(p, defaultShape);
     p = appendText(p, "\x1b[?25h");
     writeAllRaw(gTerminal.screenFd, buffer, static_cast<std::size_t>(p - buffer));
+  }
+  if (gTerminal.echoFd >= 0 && gTerminal.echoMidLine) {
+    // A line cut short: ended, and the cursor's shape of its mode given back.
+    char buffer[16];
+    char* p = appendText(appendText(buffer, "\r\n"), defaultShape);
+    writeAllRaw(gTerminal.echoFd, buffer, static_cast<std::size_t>(p - buffer));
   }
   // Keys typed but never read (Ctrl-C during the listing, say) are dropped with the raw mode,
   // rather than left for the shell to take as raw control bytes.
@@ -118,6 +158,7 @@ void takeTerminalAgain() {
   }
   gTerminal.given = 0;
   gTerminal.resumed = 1;
+  wakeKeyWait();
 }
 
 void onTerminatingSignal(int signalNumber) {
@@ -127,11 +168,32 @@ void onTerminatingSignal(int signalNumber) {
   ::raise(signalNumber);
 }
 
-void onStopSignal(int) {
+void onStopSignal(int signalNumber) {
   const int saved = errno;
   giveTerminalBack();
   ::signal(SIGTSTP, SIG_DFL);
+  // Unblocked, the stop happens inside raise(); raise() returns when the process is
+  // continued (SIGCONT has then taken the terminal again) or at once when the kernel
+  // discards the stop, as it does in an orphaned process group (a tmux window's command, a
+  // script without job control). The terminal is then taken back at once.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   ::raise(SIGTSTP);
+  struct sigaction again {};
+  again.sa_handler = onStopSignal;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(SIGTSTP, &again, nullptr);
+  if (gTerminal.given) takeTerminalAgain();
+  (void)signalNumber;
+  errno = saved;
+}
+
+void onWindowChange(int) {
+  const int saved = errno;
+  gTerminal.windowChanged = 1;
+  wakeKeyWait();
   errno = saved;
 }
 
@@ -170,6 +232,26 @@ void installSignalHandlers() {
   resume.sa_handler = onContinueSignal;
   sigemptyset(&resume.sa_mask);
   ::sigaction(SIGCONT, &resume, nullptr);
+  struct sigaction window {};
+  window.sa_handler = onWindowChange;
+  sigemptyset(&window.sa_mask);
+  ::sigaction(SIGWINCH, &window, nullptr);
+}
+
+// The pipe by which the handlers end a wait for a key, above the standard descriptors,
+// both ends non-blocking.
+void openWakePipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] <= STDERR_FILENO) {
+      const int moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      ::close(ends[i]);
+      ends[i] = moved;
+    }
+  }
+  gTerminal.wakeFd[0] = ends[0];
+  gTerminal.wakeFd[1] = ends[1];
 }
 
 [[noreturn]] void failStandardOutput(int error) {
@@ -203,11 +285,14 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 // The page renderer with the terminal as its sink, noting for the signal handlers where the
-// cursor is to stand at the hand-back, and drawing the whole page again after a continue.
+// cursor is to stand at the hand-back, drawing the whole page again after a continue, and
+// taking a new size of the terminal at the end of an update while no line is edited (a
+// line editor gets it as a key, at its wait).
 class TerminalMirror final : public PageMirror {
  public:
-  TerminalMirror(ByteSink& out, const TextPage& page, PageRenderer::Options options)
-      : renderer_(out, page, options) {}
+  TerminalMirror(ByteSink& out, const TextPage& page, PageRenderer::Options options,
+                 std::function<bool()> takeNewSize)
+      : page_(page), renderer_(out, page, options), takeNewSize_(std::move(takeNewSize)) {}
 
   void start() { renderer_.start(); }
   void cellChanged(int row, int column, std::uint8_t code) override {
@@ -218,10 +303,16 @@ class TerminalMirror final : public PageMirror {
   }
   void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
   void beep() override { renderer_.beep(); }
+  void pageResized() override { renderer_.pageResized(); }
   void flush(int row, int column, CursorShape shape) override {
     if (gTerminal.resumed) {
       gTerminal.resumed = 0;
+      gTerminal.windowChanged = 1;  // the size may have changed while the process was stopped
       renderer_.redrawOnNextFlush();
+    }
+    if (gTerminal.windowChanged && !page_.lineEditing() && takeNewSize_()) {
+      row = page_.cursorRow();
+      column = page_.cursorColumn();
     }
     renderer_.flush(row, column, shape);
     noteHandBack();
@@ -233,15 +324,18 @@ class TerminalMirror final : public PageMirror {
 
  private:
   void noteHandBack() {
-    gTerminal.cursorRow = renderer_.handBackRow();
-    gTerminal.cursorColumn = renderer_.handBackColumn();
+    gTerminal.rows = page_.rows();
+    gTerminal.handBackRow = renderer_.handBackRow();
+    gTerminal.labelRowShown = page_.labelRowShown() ? 1 : 0;
   }
 
+  const TextPage& page_;
   PageRenderer renderer_;
+  std::function<bool()> takeNewSize_;
 };
 
-// Redirected standard output is gathered and sent in large writes: before the program waits
-// for input, before a report, at the end, and whenever the buffer is full.
+// Standard output, the terminal's or redirected, is gathered and sent in large writes: before
+// the program waits for input, before a report, at the end, and whenever the buffer is full.
 struct GatheredOutput {
   char bytes[settings::kOutputBufferBytes];
   std::size_t length = 0;
@@ -253,6 +347,13 @@ void flushStandardOutput() {
   const std::size_t length = gOutput.length;
   gOutput.length = 0;
   writeAll(STDOUT_FILENO, std::string_view(gOutput.bytes, length));
+}
+
+// From a signal handler, before the hand-back: what the terminal was still to get.
+void flushGatheredOutput() {
+  const std::size_t length = gOutput.length;
+  gOutput.length = 0;
+  writeAllRaw(STDOUT_FILENO, gOutput.bytes, length);
 }
 
 void gatherStandardOutput(std::string_view bytes) {
@@ -269,28 +370,43 @@ void gatherStandardOutput(std::string_view bytes) {
 
 // --- keys ---------------------------------------------------------------------------------
 
-// Standard input as a byte source, read in large pieces; a wait interrupted by SIGCONT draws
-// the page again.
+// Standard input as a byte source, read in large pieces. A wait for a key also ends when a
+// signal handler wakes it: after a continue the page is drawn again, after a change of the
+// terminal's size the page takes it and the wait gives ByteRead::Kind::Resized.
 class DescriptorSource final : public ByteSource {
  public:
   explicit DescriptorSource(int fd) : fd_(fd) {}
 
-  /// The page to show again when the process is continued after a stop while it waits.
-  void redrawOnResume(TextPage* page) { redrawPage_ = page; }
+  /// The page to show again when the process is continued after a stop while it waits, and
+  /// what takes a new size of the terminal (true when the page changed).
+  void redrawOnResume(TextPage* page, std::function<bool()> takeNewSize) {
+    redrawPage_ = page;
+    takeNewSize_ = std::move(takeNewSize);
+  }
 
   ByteRead next(std::optional<std::chrono::milliseconds> timeout) override {
     if (start_ == end_) {
-      if (timeout && !waitReadable(static_cast<int>(timeout->count()))) {
-        return ByteRead{ByteRead::Kind::Timeout};
+      flushStandardOutput();  // a prompt or a redraw is never held back while the program waits
+      const Wait wait = resized_ ? Wait::Resized
+                                 : waitReadable(timeout ? static_cast<int>(timeout->count()) : -1);
+      if (wait == Wait::Resized) {
+        resized_ = false;
+        return ByteRead{ByteRead::Kind::Resized};
       }
+      if (wait == Wait::Timeout) return ByteRead{ByteRead::Kind::Timeout};
       if (!fill()) return ByteRead{ByteRead::Kind::End};
     }
     return ByteRead{ByteRead::Kind::Byte, buffer_[start_++]};
   }
 
   /// A file or pipe at its end polls as readable, yet holds no key: that is found out by
-  /// reading.
-  bool readyNow() override { return start_ != end_ || (waitReadable(0) && fill()); }
+  /// reading. A new size taken meanwhile waits to be given by next().
+  bool readyNow() override {
+    if (start_ != end_ || resized_) return true;
+    const Wait wait = waitReadable(0);
+    if (wait == Wait::Resized) resized_ = true;
+    return resized_ || (wait == Wait::Ready && fill());
+  }
 
   void discard() override {
     start_ = end_ = 0;
@@ -298,20 +414,41 @@ class DescriptorSource final : public ByteSource {
   }
 
  private:
-  bool waitReadable(int timeoutMs) {
-    pollfd r{fd_, POLLIN, 0};
+  enum class Wait : std::uint8_t { Ready, Timeout, Resized };
+
+  Wait waitReadable(int timeoutMs) {
+    pollfd r[2] = {{fd_, POLLIN, 0}, {gTerminal.wakeFd[0], POLLIN, 0}};
     for (;;) {
-      const int n = ::poll(&r, 1, timeoutMs);
-      if (n < 0 && errno == EINTR) {
-        resumeIfContinued();
-        continue;
+      if (interrupted()) return Wait::Resized;
+      const int n = ::poll(r, r[1].fd >= 0 ? 2 : 1, timeoutMs);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0 && (r[1].revents & POLLIN)) {
+        char drained[64];
+        while (::read(r[1].fd, drained, sizeof drained) > 0) {
+        }
+        if (!(r[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       }
-      return n > 0;
+      if (n == 0) return Wait::Timeout;
+      return Wait::Ready;  // readable, or an error that the read reports as the end
     }
   }
 
+  // What the signal handlers left to do: the page drawn again after a continue (the mirror
+  // redraws it on its next flush), a new size taken.
+  bool interrupted() {
+    if (gTerminal.resumed && redrawPage_) {
+      gTerminal.windowChanged = 1;
+      redrawPage_->flush();
+      flushStandardOutput();
+    }
+    if (gTerminal.windowChanged && takeNewSize_ && takeNewSize_()) {
+      flushStandardOutput();
+      return true;
+    }
+    return false;
+  }
+
   bool fill() {
-    flushStandardOutput();  // a prompt is never held back while the program waits
     for (;;) {
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n > 0) {
@@ -319,25 +456,20 @@ class DescriptorSource final : public ByteSource {
         end_ = static_cast<std::size_t>(n);
         return true;
       }
-      if (n < 0 && errno == EINTR) {
-        resumeIfContinued();
-        continue;
-      }
+      if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        waitReadable(-1);
+        pollfd r{fd_, POLLIN, 0};
+        ::poll(&r, 1, -1);
         continue;
       }
       return false;  // the end of the input, or an error reading it
     }
   }
 
-  // The mirror redraws the whole page on its next flush once SIGCONT has been seen.
-  void resumeIfContinued() {
-    if (gTerminal.resumed && redrawPage_) redrawPage_->flush();
-  }
-
   int fd_;
   TextPage* redrawPage_ = nullptr;
+  std::function<bool()> takeNewSize_;
+  bool resized_ = false;
   std::uint8_t buffer_[settings::kInputBufferBytes];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -349,11 +481,7 @@ class DescriptorSource final : public ByteSource {
 // to standard output does.
 class TerminalSink final : public ByteSink {
  public:
-  explicit TerminalSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override { writeAll(fd_, bytes); }
-
- private:
-  int fd_;
+  void write(std::string_view bytes) override { gatherStandardOutput(bytes); }
 };
 
 // The controlling terminal beside redirected output: the echo is a courtesy, and a terminal
@@ -361,7 +489,11 @@ class TerminalSink final : public ByteSink {
 class EchoSink final : public ByteSink {
  public:
   explicit EchoSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override { writeAllRaw(fd_, bytes.data(), bytes.size()); }
+  void write(std::string_view bytes) override {
+    writeAllRaw(fd_, bytes.data(), bytes.size());
+    // For the hand-back: a line cut short by a signal is ended, a shape given back.
+    gTerminal.echoMidLine = bytes.size() < 2 || bytes.substr(bytes.size() - 2) != "\r\n";
+  }
 
  private:
   int fd_;
@@ -386,14 +518,7 @@ class RealConsole final : public Console {
     const bool inputTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
 
-    int columns = settings::kDefaultColumns;
-    int rows = settings::kDefaultRows;
-    winsize size{};
-    if (outputTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-        size.ws_row > 0) {
-      columns = std::min<int>(size.ws_col, settings::kMaxTerminalColumns);
-      rows = std::clamp<int>(size.ws_row, 2, settings::kMaxTerminalRows);
-    }
+    const TerminalSize size = outputTerminal ? terminalSize() : TerminalSize{};
 
     // The controlling terminal shows the answer line while standard output is redirected.
     int echoFd = -1;
@@ -412,24 +537,39 @@ class RealConsole final : public Console {
       termios raw = gTerminal.savedSettings;
       raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IXON | INPCK);
-      raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      // The output settings belong to whoever writes to the terminal: the program only
+      // while standard output is the terminal; a `| tee` or `| head` writes there too.
+      if (outputTerminal) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
       raw.c_cflag |= CS8;
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
       gTerminal.rawSettings = raw;
       gTerminal.settingsFd = STDIN_FILENO;
+    } else if (!inputTerminal && outputTerminal &&
+               ::tcgetattr(STDOUT_FILENO, &gTerminal.savedSettings) == 0) {
+      // Keys typed while the answers come from elsewhere would be echoed into the page; the
+      // hand-back (TCSAFLUSH) drops them, so the shell does not get them either.
+      termios quiet = gTerminal.savedSettings;
+      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      gTerminal.rawSettings = quiet;
+      gTerminal.settingsFd = STDOUT_FILENO;
     }
     installSignalHandlers();
+    if (inputTerminal || outputTerminal) openWakePipe();
     if (gTerminal.settingsFd >= 0) {
-      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gTerminal.rawSettings);
+      ::tcsetattr(gTerminal.settingsFd, TCSADRAIN, &gTerminal.rawSettings);
     }
 
     if (outputTerminal) {
-      page_ = std::make_unique<TextPage>(columns, rows);
+      page_ = std::make_unique<TextPage>(size.columns, size.rows);
       gTerminal.screenFd = STDOUT_FILENO;
-      mirror_ = std::make_unique<TerminalMirror>(terminal_, *page_,
-                                                 PageRenderer::Options{encoder, linuxConsole});
+      gTerminal.rows = page_->rows();
+      gTerminal.handBackRow = 1;
+      const bool editing = term && terminalHasEditingSequences(term);
+      mirror_ = std::make_unique<TerminalMirror>(
+          terminal_, *page_, PageRenderer::Options{encoder, linuxConsole, editing},
+          [this] { return takeNewSize(); });
       page_->setMirror(mirror_.get());
       mirror_->start();
       auto screen = std::make_unique<PageScreen>(*page_);
@@ -438,13 +578,15 @@ class RealConsole final : public Console {
     } else {
       screen_ = std::make_unique<PlainScreen>(standardOutput_);
       if (echoFd >= 0) {
+        gTerminal.echoFd = echoFd;
         echoSink_ = std::make_unique<EchoSink>(echoFd);
-        echo_ = std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd));
+        echo_ =
+            std::make_unique<EchoRenderer>(*echoSink_, encoder, ttyColumns(echoFd), linuxConsole);
       }
     }
 
     if (inputTerminal) {
-      input_.redrawOnResume(page_.get());
+      input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
       KeyDecoder::Settings decoding;
       decoding.utf8 = encoder.utf8;
       decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
@@ -481,6 +623,7 @@ class RealConsole final : public Console {
   void discardTypedKeys() override { keys_->discard(); }
 
   void pauseBeforeKeyWait() override {
+    flushStandardOutput();  // the report is seen during the pause
     timespec pause{0, std::chrono::nanoseconds(settings::kPauseBeforeKeyWait).count()};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
@@ -492,7 +635,8 @@ class RealConsole final : public Console {
     page_->setCursorShape(CursorShape::Underline);
     page_->flush();
     try {
-      keys_->waitKey();
+      // A new size is taken and shown while the wait goes on.
+      while (keys_->waitKey().kind == KeyKind::Resize) page_->flush();
     } catch (const FatalError&) {
       // The terminal went away during the key wait: the run is over all the same.
     }
@@ -505,6 +649,34 @@ class RealConsole final : public Console {
   }
 
  private:
+  struct TerminalSize {
+    int columns = settings::kDefaultColumns;
+    int rows = settings::kDefaultRows;
+  };
+
+  static TerminalSize terminalSize() {
+    TerminalSize size;
+    winsize window{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 &&
+        window.ws_row > 0) {
+      size.columns = std::min<int>(window.ws_col, settings::kMaxTerminalColumns);
+      size.rows = std::clamp<int>(window.ws_row, 2, settings::kMaxTerminalRows);
+    }
+    return size;
+  }
+
+  // After SIGWINCH: the page and the screen take the terminal's size; true when it changed,
+  // the page then being drawn whole at its next flush.
+  bool takeNewSize() {
+    gTerminal.windowChanged = 0;
+    if (!page_) return false;
+    const TerminalSize size = terminalSize();
+    if (size.columns == page_->columns() && size.rows == page_->rows()) return false;
+    page_->resize(size.columns, size.rows);
+    pageScreen_->followPage();
+    return true;
+  }
+
   static int ttyColumns(int fd) {
     winsize size{};
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -513,7 +685,7 @@ class RealConsole final : public Console {
 
   bool interactive_ = false;
   StandardOutputSink standardOutput_;
-  TerminalSink terminal_{STDOUT_FILENO};
+  TerminalSink terminal_;
   std::unique_ptr<EchoSink> echoSink_;
   std::unique_ptr<TextPage> page_;
   std::unique_ptr<TerminalMirror> mirror_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/settings.h"
+
 namespace kivron {
 
 // At least one column, and at least two rows: a text window and the label row below it.
@@ -20,6 +22,44 @@ std::string TextPage::rowText(int row) const {
   text.reserve(static_cast<std::size_t>(columns_));
   for (int column = 1; column <= columns_; ++column) text += static_cast<char>(cell(row, column));
   return text;
+}
+
+bool TextPage::rowBlank(int row) const {
+  if (row < 1 || row > rows_) return true;
+  return std::all_of(cells_.begin() + offset(row), cells_.begin() + offset(row + 1),
+                     [](std::uint8_t c) { return c == ' '; });
+}
+
+bool TextPage::labelRowReserved() const {
+  return labelRowShown_ || rows_ >= settings::kFullPageRows;
+}
+
+int TextPage::resize(int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 2);
+  resizeShift_ = 0;
+  if (columns == columns_ && rows == rows_) return 0;
+  const int oldWindowRows = windowRows();
+  const int oldColumns = columns_;
+  std::vector<std::uint8_t> old(static_cast<std::size_t>(columns * rows), ' ');
+  old.swap(cells_);
+  columns_ = columns;
+  rows_ = rows;
+  const int newWindowRows = windowRows();
+  const int shift = std::max(0, std::min(cursorRow_, oldWindowRows) - newWindowRows);
+  const int kept = std::min(columns_, oldColumns);
+  for (int row = 1 + shift; row <= oldWindowRows; ++row) {
+    const int to = row - shift;
+    if (to > newWindowRows) break;
+    const auto from = old.begin() + static_cast<std::ptrdiff_t>(row - 1) * oldColumns;
+    std::copy(from, from + kept, cells_.begin() + offset(to));
+  }
+  cursorRow_ = std::clamp(cursorRow_ - shift, 1, rows_);
+  cursorColumn_ = std::clamp(cursorColumn_, 1, columns_);
+  if (labelRowShown_) drawLabels();
+  resizeShift_ = shift;
+  if (mirror_) mirror_->pageResized();
+  return shift;
 }
 
 void TextPage::put(int row, int column, std::uint8_t code) {
@@ -63,6 +103,11 @@ void TextPage::clearScreen() {
 
 void TextPage::setLabelRowShown(bool shown) {
   labelRowShown_ = shown;
+  drawLabels();
+}
+
+void TextPage::drawLabels() {
+  const bool shown = labelRowShown_;
   // Keys 1 to 10, as many as fit in 8-column fields; no key has a label text, so each field
   // is its number followed by blanks.
   const int fields = std::min(10, columns_ / 8);

@@ -1,12 +1,13 @@
-// Fuzz target: the page on a terminal, differentially. Random page operations (cells written
-// at positions, runs of text through the screen channel, scrolls, clears, cursor moves and
-// shapes, the label row on and off, beeps, reports written through, a stop and a continue
-// with the terminal given back and written on by others meanwhile, answers typed through the
-// key decoder into the line editor) change a TextPage whose PageRenderer turns every update
-// into bytes. The bytes go to libvterm, the emulator of the end-to-end tests, on a screen of
-// the page's size (a scroll region of one row dropped, as the VT100, xterm and tmux drop it).
-// After every update the renderer sends (each flush, each report) the emulator must show
-// what the page holds:
+// Fuzz target: the page on a terminal, differentially. Random page operations change a
+// TextPage whose PageRenderer turns every update into bytes: cells written at positions of
+// the window, runs of text through the screen channel, scrolls, clears, cursor moves and
+// shapes, the labels by Ctrl-T, beeps, reports written through, a stop and a continue with
+// the terminal given back and written on by others meanwhile, new sizes of the terminal, and
+// answers typed through the key decoder into the line editor (new sizes while it waits). The
+// bytes go to libvterm, the emulator of the end-to-end tests, on a screen of the page's size
+// (a scroll region of one row dropped, as the VT100, xterm and tmux drop it). After every
+// update the renderer sends (each flush, each report) the emulator must show what the page
+// holds:
 //  - every cell the glyph of the page's code (a blank where the page holds a blank), one
 //    column wide;
 //  - the cursor visible as the last flush asked, of its shape (blinking underline in overwrite
@@ -30,6 +31,7 @@
 
 #include "console/code_page.h"
 #include "console/fatal_error.h"
+#include "console/key.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/line_editor.h"
@@ -48,6 +50,26 @@ constexpr int kMinColumns = 2;
 constexpr int kMaxColumns = 100;
 constexpr int kMaxRows = 40;
 
+// Shows a control byte of the update as \xNN, so that a report stays on the screen.
+std::string visible(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 32 && byte < 127) {
+      text += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      text += hex;
+    }
+  }
+  return text;
+}
+
+// KIVRON_SCREEN_TRACE set in the environment: every operation and every update's bytes on
+// standard error, to follow a finding's input step by step.
+const bool gTrace = std::getenv("KIVRON_SCREEN_TRACE") != nullptr;
+
 // libvterm as the terminal the renderer writes to.
 class Emulator final : public ByteSink {
  public:
@@ -65,6 +87,7 @@ class Emulator final : public ByteSink {
 
   void write(std::string_view bytes) override {
     lastUpdate_.assign(bytes);
+    if (gTrace) std::fprintf(stderr, "  bytes: %s\n", visible(bytes).c_str());
     const std::string taken = withoutOneRowRegions(bytes);
     vterm_input_write(vt_, taken.data(), taken.size());
   }
@@ -88,6 +111,9 @@ class Emulator final : public ByteSink {
   bool cursorBlinks() const { return blink_; }
   int bells() const { return bells_; }
   const std::string& lastUpdate() const { return lastUpdate_; }
+
+  /// The terminal takes a new size.
+  void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
 
   /// The program is stopped: the terminal was given back (full scroll region, default
   /// cursor shape, the cursor shown) and a shell wrote `text` at (row, column) and a line end.
@@ -161,22 +187,6 @@ void appendUtf8To(std::string& out, char32_t c) {
   out.append(bytes, static_cast<std::size_t>(appendUtf8(c, bytes)));
 }
 
-// Shows a control byte of the update as \xNN, so that a report stays on the screen.
-std::string visible(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 32 && byte < 127) {
-      text += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 // The page, its renderer and the emulator, compared after every update the renderer sends.
 class ScreenSession final : public PageMirror {
  public:
@@ -201,6 +211,7 @@ class ScreenSession final : public PageMirror {
   }
   void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
   void beep() override { renderer_.beep(); }
+  void pageResized() override { renderer_.pageResized(); }
   void flush(int row, int column, CursorShape shape) override {
     renderer_.flush(row, column, shape);
     flushedShape_ = shape;
@@ -220,6 +231,14 @@ class ScreenSession final : public PageMirror {
     page_.setMirror(this);
     renderer_.writeThrough(row, column, text, screen_.cursorRow(), screen_.cursorColumn());
     compare("report", true);
+  }
+
+  /// The terminal takes a new size, and the page and the screen follow it, as after the
+  /// terminal's SIGWINCH; the caller flushes (or hands the editor its Resize key).
+  void resize(int columns, int rows) {
+    emulator_.resize(rows, columns);
+    page_.resize(columns, rows);
+    screen_.followPage();
   }
 
   /// A stop and a continue, with the terminal used by others in between.
@@ -300,12 +319,14 @@ class ScreenSession final : public PageMirror {
 
 // An answer typed at the screen's answer place: terminal bytes through the key reader and
 // decoder (a long pause after a byte where the input says so), each key into the editor,
-// until Enter, the break key or the end of the bytes.
+// until Enter, the break key or the end of the bytes; before a key, where the input says so,
+// the terminal takes a new size and the editor its Resize key.
 void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
   KeyDecoder::Settings decoding;
   decoding.utf8 = input.ConsumeBool();
   const std::string typed = input.ConsumeRandomLengthString(64);
   const auto pauses = input.ConsumeIntegral<std::uint64_t>();
+  const auto resizes = input.ConsumeIntegral<std::uint64_t>();
   MemoryBytes bytes;
   for (std::size_t i = 0; i < typed.size(); ++i) {
     bytes.add(static_cast<std::uint8_t>(typed[i]));
@@ -315,7 +336,13 @@ void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
   PageScreen& screen = session.screen();
   const ScreenChannel::AnswerPlace place = screen.answerPlace();
   LineEditor editor(place.page, place.row, place.column);
-  for (;;) {
+  for (int keyCount = 0;; ++keyCount) {
+    if ((resizes >> (keyCount % 64)) & 1) {
+      // The terminal changed its size while the editor waited for this key.
+      const int columns = input.ConsumeIntegralInRange(kMinColumns, kMaxColumns);
+      session.resize(columns, input.ConsumeIntegralInRange(2, kMaxRows));
+      editor.feed(Key{KeyKind::Resize, 0});
+    }
     Key key{};
     try {
       key = keys.waitKey();
@@ -339,17 +366,30 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
   // the page's to ignore.
   auto row = [&] { return input.ConsumeIntegralInRange(0, page.rows() + 1); };
   auto column = [&] { return input.ConsumeIntegralInRange(0, page.columns() + 1); };
+  // Text goes in the window (or off the page): the label row holds only the labels. (On
+  // that row, outside the scroll region, libvterm ignores ESC [ @ and ESC [ P as it ignores
+  // them in lines outside the region.)
+  auto textRow = [&] {
+    const int r = input.ConsumeIntegralInRange(0, page.windowRows() + 1);
+    return r > page.windowRows() ? page.rows() + 1 : r;
+  };
   while (input.remaining_bytes() > 0) {
     const auto choice = input.ConsumeIntegral<std::uint8_t>();
+    if (gTrace) {
+      std::fprintf(stderr, "operation %d%s on a %d x %d page, cursor (%d,%d), screen (%d,%d)\n",
+                   choice % 16, choice & 0x80 ? " and a flush" : "", page.columns(), page.rows(),
+                   page.cursorRow(), page.cursorColumn(), screen.cursorRow(),
+                   screen.cursorColumn());
+    }
     switch (choice % 16) {
       case 0: {
-        const int r = row();
+        const int r = textRow();
         const int c = column();
         page.put(r, c, input.ConsumeIntegral<std::uint8_t>());
         break;
       }
       case 1: {  // a run of text along a row
-        const int r = row();
+        const int r = textRow();
         int c = column();
         for (char code : input.ConsumeRandomLengthString(page.columns())) {
           page.put(r, c++, static_cast<std::uint8_t>(code));
@@ -378,9 +418,16 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
       case 7:
         page.setCursorShape(static_cast<CursorShape>(input.ConsumeIntegralInRange(0, 2)));
         break;
-      case 8:
-        page.setLabelRowShown(input.ConsumeBool());
+      case 8: {
+        // The labels go on and off only by Ctrl-T in the editor, which keeps the line and
+        // the screen's cursor in the window.
+        const ScreenChannel::AnswerPlace place = screen.answerPlace();
+        LineEditor editor(place.page, place.row, place.column);
+        editor.feed(keyForCode(20));
+        screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
+                              editor.cursorRow(), editor.cursorColumn(), false);
         break;
+      }
       case 9:
         page.beep();
         break;
@@ -423,9 +470,16 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
         session.stopAndContinue(r, c, input.ConsumeRandomLengthString(page.columns()));
         break;
       }
-      default:
-        page.setCursorShape(CursorShape::Hidden);
+      default: {
+        // A new size, taken only while the program waits for a key: outside the editor,
+        // at the key wait after a report, which shows the cursor first.
+        page.setCursorShape(CursorShape::Underline);
+        page.flush();
+        const int columns = input.ConsumeIntegralInRange(kMinColumns, kMaxColumns);
+        session.resize(columns, input.ConsumeIntegralInRange(2, kMaxRows));
+        page.flush();
         break;
+      }
     }
     if (choice & 0x80) page.flush();
   }

@@ -386,9 +386,12 @@ TEST(FailureE2e, TerminatingSignalGivesTheTerminalBack) {
     session.kill(c.signal);
     EXPECT_EQ(session.waitExit(), ExitStatus::signalled(c.signal));
     expectTerminalGivenBack(session, before);
-    // The screen keeps what it showed; the cursor stays where the last output left it.
-    EXPECT_TRUE(session.cursorAt(row, column)) << session.dump();
+    // The screen keeps what it showed, the label row erased; the cursor stands at the start
+    // of the row below the last text, so the shell's message is not glued to the answer.
+    (void)column;
+    EXPECT_TRUE(session.cursorAt(row + 1, 1)) << session.dump();
     EXPECT_EQ(session.row(2), c.atKeyWait ? "? 45*Break*" : "? 45");
+    EXPECT_EQ(session.row(25), "") << session.dump();
   }
 }
 

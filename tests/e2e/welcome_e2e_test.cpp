@@ -222,10 +222,11 @@ TEST(WelcomeE2e, TerminateSignalGivesTheTerminalBack) {
   EXPECT_TRUE(session.cursorVisible());
   EXPECT_TRUE(cursorShownLast(session.output()));
   EXPECT_EQ(session.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  // No alternate screen: the page stays, and the cursor stays where the output left it.
+  // No alternate screen: the page stays, and the cursor goes to the start of the row below
+  // the prompt, where the shell goes on.
   EXPECT_EQ(session.rowRaw(1), padded(kWelcomePage[0]));
   EXPECT_EQ(session.rowRaw(24), padded(kDestinationPrompt));
-  EXPECT_TRUE(session.cursorAt(24, kPromptEnd)) << session.dump();
+  EXPECT_TRUE(session.cursorAt(25, 1)) << session.dump();
 }
 
 TEST(WelcomeE2e, BreakAndKeyGiveTheTerminalBack) {
