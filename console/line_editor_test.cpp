@@ -584,3 +584,47 @@ TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
 
 }  // namespace
 }  // namespace kivron
+
+namespace kivron {
+namespace {
+
+// The terminal took a new size while a line is edited: the page keeps the rows near the
+// cursor cut at the new width, and the editor draws the whole line again for that width,
+// scrolling the window when the line now needs more rows.
+TEST(LineEditor, AResizeLaysTheLineOutForTheNewWidth) {
+  TextPage page(20, 10);  // short: every row is the window's while the labels are off
+  for (int column = 1; column <= 3; ++column) page.put(10, column, "Q? "[column - 1]);
+  LineEditor editor(page, 10, 4);
+  typeText(editor, "abcdefghij");
+  ASSERT_EQ(page.rowText(10), "Q? abcdefghij       ");
+
+  ASSERT_EQ(page.resize(8, 6), 4);  // the cursor's row 10 becomes the window's last, row 6
+  EXPECT_EQ(page.rowText(6), "Q? abcde") << "cut at the new width";
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(5), "Q? abcde");
+  EXPECT_EQ(page.rowText(6), "fghij   ");
+  EXPECT_EQ(page.cursorRow(), 6);
+  EXPECT_EQ(page.cursorColumn(), 6);
+  EXPECT_EQ(editor.line(), "abcdefghij");
+
+  // Wider again: one row holds it all, the row below is blanked.
+  ASSERT_EQ(page.resize(30, 6), 0);
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(5), "Q? abcdefghij" + std::string(17, ' '));
+  EXPECT_EQ(page.rowText(6), std::string(30, ' '));
+  EXPECT_EQ(page.cursorColumn(), 14);
+
+  // A prompt's row cut short of the line's start: the line starts on the next row, and the
+  // window scrolls until its end is on it.
+  ASSERT_EQ(page.resize(3, 6), 0);
+  editor.feed(Key{KeyKind::Resize, 0});
+  EXPECT_EQ(page.rowText(2), "Q? ");
+  EXPECT_EQ(page.rowText(3), "abc");
+  EXPECT_EQ(page.rowText(6), "j  ");
+  EXPECT_EQ(page.cursorRow(), 6);
+  EXPECT_EQ(page.cursorColumn(), 2);
+  EXPECT_EQ(editor.line(), "abcdefghij");
+}
+
+}  // namespace
+}  // namespace kivron

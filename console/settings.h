@@ -58,9 +58,10 @@ inline constexpr const char* kControllingTerminalPath = "/dev/tty";
 
 // --- buffers ------------------------------------------------------------------------------
 
-/// Redirected standard output is gathered into writes of up to this many bytes: a whole
-/// listing in a few writes, and a pipe's reader gets its text in large pieces.
-inline constexpr std::size_t kOutputBufferBytes = 8192;
+/// Standard output is gathered into writes of up to this many bytes: on a terminal a page
+/// redrawn whole on a large window (200 x 60 of box glyphs is about 36 KiB) is still one
+/// write, and a pipe's reader gets a whole listing in one piece.
+inline constexpr std::size_t kOutputBufferBytes = 65536;
 /// Bytes read from standard input at a time: a typed-ahead burst or a page of an answer
 /// file in one read.
 inline constexpr std::size_t kInputBufferBytes = 4096;

@@ -546,10 +546,12 @@ class RealConsole final : public Console {
       raw.c_cc[VTIME] = 0;
       gTerminal.rawSettings = raw;
       gTerminal.settingsFd = STDIN_FILENO;
-    } else if (!inputTerminal && outputTerminal &&
+    } else if (!inputTerminal && outputTerminal && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp() &&
                ::tcgetattr(STDOUT_FILENO, &gTerminal.savedSettings) == 0) {
       // Keys typed while the answers come from elsewhere would be echoed into the page; the
-      // hand-back (TCSAFLUSH) drops them, so the shell does not get them either.
+      // hand-back (TCSAFLUSH) drops them, so the shell does not get them either. Only in the
+      // foreground: a run in the background (`kivron < answers &`) would be stopped by
+      // SIGTTOU for changing settings that are the shell's meanwhile.
       termios quiet = gTerminal.savedSettings;
       quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
       gTerminal.rawSettings = quiet;
@@ -585,8 +587,10 @@ class RealConsole final : public Console {
       }
     }
 
+    // Answers from a file or pipe wait on the page too: a resize or a continue meanwhile is
+    // shown as with typed answers.
+    if (page_) input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
     if (inputTerminal) {
-      input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
       KeyDecoder::Settings decoding;
       decoding.utf8 = encoder.utf8;
       decoding.eraseCharacter = gTerminal.savedSettings.c_cc[VERASE];
@@ -644,6 +648,9 @@ class RealConsole final : public Console {
   }
 
   void restore() override {
+    // A size that came with the last key: the page is shown for it, so that the shell's row
+    // is found on the terminal as it now is.
+    if (page_ && !gTerminal.given && gTerminal.windowChanged && takeNewSize()) page_->flush();
     flushStandardOutput();
     giveTerminalBack();
   }

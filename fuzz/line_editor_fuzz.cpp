@@ -67,8 +67,11 @@ class EditSession final : public PageMirror {
     TextPage labelled(columns, rows);
     labelled.setLabelRowShown(true);
     labels_ = labelled.rowText(rows);
+    // On a page shorter than 25 rows the last row is the window's too while the labels
+    // are off, as they are here.
+    backgroundRows_ = page_.windowRows();
     background_.resize(static_cast<std::size_t>(columns) *
-                       static_cast<std::size_t>(page_.windowRows()));
+                       static_cast<std::size_t>(backgroundRows_));
     for (int row = 1; row <= page_.windowRows(); ++row) {
       for (int column = 1; column <= columns; ++column) {
         page_.put(row, column, pattern(row, column));
@@ -178,7 +181,7 @@ class EditSession final : public PageMirror {
   void cellChanged(int row, int column, std::uint8_t) override {
     ++cellChanges_;
     CHECK(editor_.has_value());  // the constructor only places the cursor
-    if (row == page_.rows()) {
+    if (row == page_.rows() && (allowLabels_ || page_.labelRowReserved())) {
       CHECK(allowLabels_);  // only Ctrl-T touches the label row
       labelsChanged_ = true;
       return;
@@ -251,7 +254,7 @@ class EditSession final : public PageMirror {
     }
     if (p >= 0 && p < reach_) return ' ';
     const int shownRow = row + scrolls_;  // where this cell's text was when the edit began
-    return shownRow <= page_.windowRows() ? background_[index(shownRow, column)] : ' ';
+    return shownRow <= backgroundRows_ ? background_[index(shownRow, column)] : ' ';
   }
 
   // The page as the last edit left it becomes the background of the next one: the rows
@@ -259,7 +262,7 @@ class EditSession final : public PageMirror {
   void rebase() {
     const std::size_t rowLength = static_cast<std::size_t>(page_.columns());
     const std::size_t moved =
-        std::min(static_cast<std::size_t>(scrolls_), static_cast<std::size_t>(page_.windowRows()));
+        std::min(static_cast<std::size_t>(scrolls_), static_cast<std::size_t>(backgroundRows_));
     if (moved > 0) {
       std::copy(background_.begin() + static_cast<std::ptrdiff_t>(moved * rowLength),
                 background_.end(), background_.begin());
@@ -351,6 +354,9 @@ class EditSession final : public PageMirror {
     const int firstShown = (1 - currentStartRow()) * columns - (startColumn_ - 1);
     for (int p = std::max({from, firstShown, 0}); p < reach_; ++p) {
       const int row = rowOf(p);
+      // On a short page the labels may come over blanked positions of the window's old
+      // last row.
+      if (row > page_.windowRows()) break;
       const int column = (startColumn_ - 1 + p) % columns + 1;
       CHECK(page_.cell(row, column) == expectedCell(row, column));
     }
@@ -358,6 +364,8 @@ class EditSession final : public PageMirror {
 
   void checkLabelRow() {
     labelsChanged_ = false;
+    // A short page's last row, the labels off, is a row of the window, checked as one.
+    if (!page_.labelRowReserved()) return;
     const std::string labelRow = page_.rowText(page_.rows());
     if (page_.labelRowShown()) {
       CHECK(labelRow == labels_);
@@ -369,6 +377,7 @@ class EditSession final : public PageMirror {
   TextPage page_;
   std::string labels_;                    // the label row while it is on
   std::vector<std::uint8_t> background_;  // the text window as the current edit found it
+  int backgroundRows_ = 0;                // its rows: the window's with the labels off
   std::optional<LineEditor> editor_;
   EditStatus status_ = EditStatus::Editing;
   int startRow_ = 1;          // the line's first row before any scroll of this edit

@@ -37,13 +37,31 @@ check wait_for '^ENTER THE NAME OF THE LOCATION'
 "${T[@]}" send-keys -t smoke Home DC End BSpace Enter
 check wait_for '^ENTER ANTENNA LATITUDE'
 "${T[@]}" send-keys -t smoke -l '33.7'
+check wait_for '^\? 33\.7$'
+# The window shrunk and grown again while the answer waits: the page is drawn for each size
+# (the title cut at 20 columns stays cut, where tmux itself would have wrapped it), the answer
+# still on it, and the run goes on at the full width.
+"${T[@]}" resize-window -t smoke -x 20 -y 12
+check wait_for '^ENTER ANTENNA LATITU$'
+check [ "$(grep -c '^DE$' "$work/pane.txt")" = 0 ]
+check wait_for '^\? 33\.7$'
+"${T[@]}" resize-window -t smoke -x 80 -y 25
+check [ "$("${T[@]}" display -p -t smoke '#{pane_width}x#{pane_height}')" = 80x25 ]
+check wait_for '^ENTER ANTENNA LATITU$'
+# Typed on at the full width again, the answer stays on one row; then taken back.
+"${T[@]}" send-keys -t smoke -l '0000000000000000000000000000000000000000'
+check wait_for '^\? 33\.70{40}$'
+for _ in $(seq 1 40); do "${T[@]}" send-keys -t smoke BSpace; done
+check wait_for '^\? 33\.7$'
 "${T[@]}" send-keys -t smoke Enter
 check wait_for '^ENTER ANTENNA LONGITUDE'
 "${T[@]}" send-keys -t smoke -l '95.5'
 "${T[@]}" send-keys -t smoke Enter
-check wait_for '^DONE'
+check wait_for "^DONE"
 check wait_for '^AURORA 1          143    WEST       243\.1       26\.4      24,181     38,915'
 check wait_for '^\*GALAXY III       93\.5   WEST       176\.4       50\.8      23,000     37,015'
+# The shell's row comes right below the listing's last line.
+check grep -B1 '^DONE' "$work/pane.txt" | grep -q '^AURORA 1 '
 check [ "$(cat "$work/status")" = 0 ]
 check cmp -s "$work/before" "$work/after"
 cursor=$("${T[@]}" display -p -t smoke '#{cursor_flag}')

@@ -311,6 +311,25 @@ void PtySession::flushOutbox() {
   }
 }
 
+int PtySession::pendingInput() const {
+  int count = 0;
+  if (::ioctl(slave_, FIONREAD, &count) != 0) failSystemCall("FIONREAD on the pty slave");
+  return count;
+}
+
+void PtySession::resize(int rows, int columns) {
+  readAvailable();  // what the program drew for the old size lands on the old screen
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) {
+    failSystemCall("TIOCSWINSZ on the pty master");
+  }
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+}
+
 void PtySession::kill(int signal) {
   if (!collected_) ::kill(pid_, signal);
 }

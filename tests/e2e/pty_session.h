@@ -97,6 +97,9 @@ class PtySession {
   void send(const std::string& bytes);
   /// Sends `signal` to the child (only if it has not been collected).
   void kill(int signal);
+  /// Gives the terminal a new size as a terminal window does: the pty's window size is set
+  /// (the kernel then sends SIGWINCH to the program) and the emulator takes the size too.
+  void resize(int rows, int columns);
 
   // --- the screen (rows and columns count from 1) ---------------------------------------
 
@@ -147,6 +150,9 @@ class PtySession {
   /// The pty's settings now, read from the slave side that the session keeps open; after
   /// the program has ended, these are the settings it left behind.
   termios currentTermios() const;
+  /// The bytes typed into the terminal that no process has read yet (FIONREAD on the
+  /// slave side): after the program has ended, what the shell would get.
+  int pendingInput() const;
 
  private:
   void pump(Clock::time_point deadline);
