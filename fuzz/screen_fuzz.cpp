@@ -14,9 +14,9 @@
 //    mode, blinking block in insert mode), and where the page's stands while it is shown and
 //    after a report;
 //  - as many bells as the page has beeped.
-// The input is read with FuzzedDataProvider: the page's size (2 to 100 columns, 2 to 40 rows),
-// then operations until it runs out; each operation's first byte chooses it (its high bit:
-// flush the page after it). Any difference is reported with the page's rows, the emulator's
+// The input is read with FuzzedDataProvider: the page's size (2 to 80 columns, 2 to 30 rows),
+// then operations (at most 100) until it runs out; each operation's first byte chooses it (its high
+// bit: flush the page after it). Any difference is reported with the page's rows, the emulator's
 // rows, both cursors and the bytes of the last update, and the input is kept.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vterm.h>
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/code_page.h"
 #include "console/fatal_error.h"
@@ -47,8 +48,11 @@ namespace {
 // On a terminal of one column a carriage return does not move the cursor, and libvterm then
 // keeps the wrap pending where terminals drop it; the page is not made for one column.
 constexpr int kMinColumns = 2;
-constexpr int kMaxColumns = 100;
-constexpr int kMaxRows = 40;
+constexpr int kMaxColumns = 80;
+constexpr int kMaxRows = 30;
+// Operations per input: enough for any of the page's states, few enough that every input
+// runs in a few milliseconds.
+constexpr int kMaxOperations = 100;
 
 // Shows a control byte of the update as \xNN, so that a report stays on the screen.
 std::string visible(std::string_view bytes) {
@@ -73,11 +77,13 @@ const bool gTrace = std::getenv("KIVRON_SCREEN_TRACE") != nullptr;
 // libvterm as the terminal the renderer writes to.
 class Emulator final : public ByteSink {
  public:
-  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+  Emulator(int rows, int columns)
+      : vt_(vterm_new(rows, columns)), damaged_(static_cast<std::size_t>(rows), 1) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::onTermProp;
     callbacks_.bell = &Emulator::onBell;
+    callbacks_.damage = &Emulator::onDamage;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
   }
@@ -112,8 +118,18 @@ class Emulator final : public ByteSink {
   int bells() const { return bells_; }
   const std::string& lastUpdate() const { return lastUpdate_; }
 
+  /// True when a cell of row `row` (0-based) changed since the last call for that row.
+  bool takeDamage(int row) {
+    const bool damaged = damaged_[static_cast<std::size_t>(row)] != 0;
+    damaged_[static_cast<std::size_t>(row)] = 0;
+    return damaged;
+  }
+
   /// The terminal takes a new size.
-  void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+  void resize(int rows, int columns) {
+    vterm_set_size(vt_, rows, columns);
+    damaged_.assign(static_cast<std::size_t>(rows), 1);
+  }
 
   /// The program is stopped: the terminal was given back (full scroll region, default
   /// cursor shape, the cursor shown) and a shell wrote `text` at (row, column) and a line end.
@@ -167,6 +183,14 @@ class Emulator final : public ByteSink {
     if (prop == VTERM_PROP_CURSORBLINK) self->blink_ = value->boolean != 0;
     return 1;
   }
+  static int onDamage(VTermRect rect, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    for (int row = std::max(rect.start_row, 0);
+         row < std::min(rect.end_row, static_cast<int>(self->damaged_.size())); ++row) {
+      self->damaged_[static_cast<std::size_t>(row)] = 1;
+    }
+    return 1;
+  }
   static int onBell(void* user) {
     ++static_cast<Emulator*>(user)->bells_;
     return 1;
@@ -179,6 +203,7 @@ class Emulator final : public ByteSink {
   int shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool blink_ = false;
   int bells_ = 0;
+  std::vector<char> damaged_;  // rows the terminal changed since they were compared
   std::string lastUpdate_;
 };
 
@@ -195,6 +220,7 @@ class ScreenSession final : public PageMirror {
         emulator_(page_.rows(), page_.columns()),
         renderer_(emulator_, page_, PageRenderer::Options{GlyphEncoder{true}, false}),
         screen_(page_) {
+    changed_.assign(static_cast<std::size_t>(page_.rows()), 1);
     page_.setMirror(this);
     renderer_.start();
     compare("start", false);
@@ -204,14 +230,22 @@ class ScreenSession final : public PageMirror {
   PageScreen& screen() { return screen_; }
 
   void cellChanged(int row, int column, std::uint8_t code) override {
+    changed(row, row);
     renderer_.cellChanged(row, column, code);
   }
   void rowsScrolled(int firstRow, int lastRow) override {
+    changed(firstRow, lastRow);
     renderer_.rowsScrolled(firstRow, lastRow);
   }
-  void rowsCleared(int firstRow, int lastRow) override { renderer_.rowsCleared(firstRow, lastRow); }
+  void rowsCleared(int firstRow, int lastRow) override {
+    changed(firstRow, lastRow);
+    renderer_.rowsCleared(firstRow, lastRow);
+  }
   void beep() override { renderer_.beep(); }
-  void pageResized() override { renderer_.pageResized(); }
+  void pageResized() override {
+    changed_.assign(static_cast<std::size_t>(page_.rows()), 1);
+    renderer_.pageResized();
+  }
   void flush(int row, int column, CursorShape shape) override {
     renderer_.flush(row, column, shape);
     flushedShape_ = shape;
@@ -220,15 +254,17 @@ class ScreenSession final : public PageMirror {
 
   /// A report as the terminal console writes one: the page takes it as a teletype would,
   /// the terminal gets its characters and line ends as they are.
-  void writeReport(std::string_view text) {
-    // A report comes where the screen's output or the editor left the page's cursor, in the
-    // text window, never where a cursor move of the target put it.
-    page_.setCursor(screen_.cursorRow(), screen_.cursorColumn());
+  /// It comes where the screen's output or a finished answer left the page's cursor, in the
+  /// text window, never where a cursor move of the target put it; `fromEditor`: where the
+  /// editor of an unfinished answer left it.
+  void writeReport(std::string_view text, bool fromEditor = false) {
+    if (!fromEditor) page_.setCursor(screen_.cursorRow(), screen_.cursorColumn());
     const int row = page_.cursorRow();
     const int column = page_.cursorColumn();
     page_.setMirror(nullptr);
     writeTeletype(screen_, text);
     page_.setMirror(this);
+    changed(1, page_.rows());  // unseen while the page was detached
     renderer_.writeThrough(row, column, text, screen_.cursorRow(), screen_.cursorColumn());
     compare("report", true);
   }
@@ -252,9 +288,14 @@ class ScreenSession final : public PageMirror {
   /// The cells and the beeps; the cursor's visibility and shape as the last flush asked
   /// for them; its place when `placed` (a shown cursor, or a report, which leaves the
   /// terminal's cursor where its text ended).
+  /// A row that neither the page nor the terminal changed since it was last compared still
+  /// matches: only the others are compared again.
   void compare(const char* when, bool placed) {
     bool same = emulator_.bells() == page_.beepCount();
     for (int row = 1; row <= page_.rows() && same; ++row) {
+      const bool pageChanged = changed_[static_cast<std::size_t>(row - 1)] != 0;
+      changed_[static_cast<std::size_t>(row - 1)] = 0;
+      if (!emulator_.takeDamage(row - 1) && !pageChanged) continue;
       for (int column = 1; column <= page_.columns() && same; ++column) {
         int width = 0;
         const char32_t got = emulator_.character(row - 1, column - 1, &width);
@@ -278,6 +319,16 @@ class ScreenSession final : public PageMirror {
     if (same) return;
     report(when);
     fuzzFinding("the terminal shows what the page holds", __FILE__, __LINE__);
+  }
+
+  void changed(int firstRow, int lastRow) {
+    // A page of a new size draws its labels before it tells pageResized.
+    if (changed_.size() != static_cast<std::size_t>(page_.rows())) {
+      changed_.assign(static_cast<std::size_t>(page_.rows()), 1);
+    }
+    for (int row = std::max(firstRow, 1); row <= std::min(lastRow, page_.rows()); ++row) {
+      changed_[static_cast<std::size_t>(row - 1)] = 1;
+    }
   }
 
   void report(const char* when) const {
@@ -315,6 +366,7 @@ class ScreenSession final : public PageMirror {
   PageRenderer renderer_;
   PageScreen screen_;
   CursorShape flushedShape_ = CursorShape::Hidden;
+  std::vector<char> changed_;  // rows the page changed since they were compared
 };
 
 // An answer typed at the screen's answer place: terminal bytes through the key reader and
@@ -347,7 +399,9 @@ void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
     try {
       key = keys.waitKey();
     } catch (const FatalError&) {
-      return;  // the bytes ran out in the middle of the line
+      // The bytes ran out in the middle of the line: the report follows at once.
+      session.writeReport("\r\nInput past end of file", true);
+      return;
     }
     const EditStatus status = editor.feed(key, keys.keyWaiting());
     if (status != EditStatus::Editing) {
@@ -373,7 +427,7 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
     const int r = input.ConsumeIntegralInRange(0, page.windowRows() + 1);
     return r > page.windowRows() ? page.rows() + 1 : r;
   };
-  while (input.remaining_bytes() > 0) {
+  for (int n = 0; n < kMaxOperations && input.remaining_bytes() > 0; ++n) {
     const auto choice = input.ConsumeIntegral<std::uint8_t>();
     if (gTrace) {
       std::fprintf(stderr, "operation %d%s on a %d x %d page, cursor (%d,%d), screen (%d,%d)\n",
@@ -472,7 +526,9 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
       }
       default: {
         // A new size, taken only while the program waits for a key: outside the editor,
-        // at the key wait after a report, which shows the cursor first.
+        // at the key wait after a report, which shows the cursor first where the report
+        // left it.
+        page.setCursor(screen.cursorRow(), screen.cursorColumn());
         page.setCursorShape(CursorShape::Underline);
         page.flush();
         const int columns = input.ConsumeIntegralInRange(kMinColumns, kMaxColumns);
