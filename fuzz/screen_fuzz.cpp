@@ -15,6 +15,7 @@
 //    after a report;
 //  - as many bells as the page has beeped.
 // The input is read with FuzzedDataProvider: the page's size (2 to 80 columns, 2 to 30 rows),
+// whether the renderer may use the terminal's erase and insert and delete of characters,
 // then operations (at most 100) until it runs out; each operation's first byte chooses it (its high
 // bit: flush the page after it). Any difference is reported with the page's rows, the emulator's
 // rows, both cursors and the bytes of the last update, and the input is kept.
@@ -215,10 +216,12 @@ void appendUtf8To(std::string& out, char32_t c) {
 // The page, its renderer and the emulator, compared after every update the renderer sends.
 class ScreenSession final : public PageMirror {
  public:
-  ScreenSession(int columns, int rows)
+  /// `editingSequences`: the terminal is taken to have ESC [ K, ESC [ @ and ESC [ P.
+  ScreenSession(int columns, int rows, bool editingSequences)
       : page_(columns, rows),
         emulator_(page_.rows(), page_.columns()),
-        renderer_(emulator_, page_, PageRenderer::Options{GlyphEncoder{true}, false}),
+        renderer_(emulator_, page_,
+                  PageRenderer::Options{GlyphEncoder{true}, false, editingSequences}),
         screen_(page_) {
     changed_.assign(static_cast<std::size_t>(page_.rows()), 1);
     page_.setMirror(this);
@@ -549,7 +552,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const int columns = input.ConsumeIntegralInRange(kivron::kMinColumns, kivron::kMaxColumns);
   const int rows = input.ConsumeIntegralInRange(2, kivron::kMaxRows);
-  kivron::ScreenSession session(columns, rows);
+  kivron::ScreenSession session(columns, rows, input.ConsumeBool());
   kivron::run(session, input);
   return 0;
 }
