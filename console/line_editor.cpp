@@ -83,8 +83,11 @@ void LineEditor::layOutAgain() {
 void LineEditor::toggleLabels() {
   const bool show = !page_.labelRowShown();
   const int lastRow = page_.rows();
+  // The row is in use when the line (its trailing blanks too) or the cursor reaches it, or
+  // when anything else stands on it.
+  const int lineEnd = std::max(static_cast<int>(line_.size()) - 1, cursor_);
   if (show && !page_.labelRowReserved() &&
-      (rowOf(cursor_) >= lastRow || !page_.rowBlank(lastRow))) {
+      (rowOf(lineEnd) >= lastRow || !page_.rowBlank(lastRow))) {
     page_.scrollWindow();  // the row in use stays on the screen, one row higher
     --startRow_;
   }

@@ -496,6 +496,17 @@ TEST(LineEditor, ALongLineOnATinyPage) {
   small.feed(Key{KeyKind::CtrlT, 0});
   EXPECT_EQ(oneRow.rowText(1), "ef  ") << "the labels' row scrolled up first";
   EXPECT_EQ(oneRow.rowText(2), "    ") << "four columns hold no 8-column field";
+
+  // Blanks at the end of a line are the line too: the labels do not cover them, even with
+  // the cursor away from their row.
+  TextPage short24(80, 24);
+  LineEditor trailing(short24, 23, 75);
+  typeText(trailing, "abcdef      ");  // the blanks end on row 24
+  trailing.feed(Key{KeyKind::Home, 0});
+  trailing.feed(Key{KeyKind::CtrlT, 0});
+  EXPECT_EQ(short24.rowText(22).substr(74), "abcdef");
+  EXPECT_EQ(short24.rowText(24).substr(0, 9), "1       2");
+  EXPECT_EQ(trailing.cursorRow(), 22);
 }
 
 // --- frugal output ------------------------------------------------------------------------

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "console/settings.h"
+
 namespace kivron {
 namespace {
-
-// Insert or delete characters by up to this many cells: more than a typed-ahead group or a
-// Tab's blanks never moves a row at once.
-constexpr int kMaxShift = 16;
 
 std::string absolutePosition(int row, int column) {
   if (row == 1 && column == 1) return "\x1b[H";
@@ -208,7 +206,7 @@ void PageRenderer::drawRow(int row) {
                                          [](std::uint8_t c) { return c != ' '; });
   if (options_.editingSequences && restHoldsText) {
     const int column = first + 1;
-    for (int n = 1; n <= kMaxShift && column + n <= columns_; ++n) {
+    for (int n = 1; n <= settings::kMaxCharacterShift && column + n <= columns_; ++n) {
       for (const bool insert : {true, false}) {
         Cells cells = shownRow;
         std::string bytes = move(cursor_, row, column, cells.data());

@@ -182,6 +182,34 @@ TEST(PageRendererEditing, InsertAndDeleteMoveTheRestOfTheRow) {
   }
 }
 
+// Which terminals get ESC [ K, ESC [ @ and ESC [ P: the families that have them, by TERM.
+TEST(PageRendererEditing, TheSequencesFollowTheTerminalsName) {
+  struct Case {
+    const char* term;
+    bool has;
+  };
+  const Case cases[] = {
+      {"xterm", true},
+      {"xterm-256color", true},
+      {"tmux-256color", true},
+      {"screen", true},
+      {"screen.xterm-256color", true},
+      {"rxvt-unicode-256color", true},
+      {"linux", true},
+      {"putty-256color", true},
+      {"vt220", true},
+      {"dumb", false},
+      {"vt100", false},
+      {"", false},
+      {"xtermish", false},
+      {"unknown-terminal", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(terminalHasEditingSequences(c.term), c.has);
+  }
+}
+
 TEST_F(PageRendererTest, RedrawAfterAContinueWritesTheWholePage) {
   put(2, 3, "HI");
   flushWith(2, 5, CursorShape::Underline);

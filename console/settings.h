@@ -48,6 +48,10 @@ inline constexpr int kDefaultRows = 25;
 /// terminal with fewer rows (80 x 24 is the common default) has none to spare, and lends
 /// its last row to the labels only while they are shown.
 inline constexpr int kFullPageRows = 25;
+/// The most cells by which the page renderer tries inserting or deleting characters
+/// (ESC [ n @, ESC [ n P) to move the rest of a row: a typed-ahead group (16 characters) or a
+/// Tab's blanks never move a row further at once, and each try costs a pass over the row.
+inline constexpr int kMaxCharacterShift = 16;
 /// The largest page taken from a terminal's size: a size reported larger is a fault of the
 /// terminal, and a page of a million cells would only cost memory and time.
 inline constexpr int kMaxTerminalColumns = 1000;

@@ -313,8 +313,9 @@ TEST(TerminalE2e, APipeLeavesTheTerminalsOutputSettingsAlone) {
     const std::vector<std::string> golden = goldenScreen();
     // Written by tee or head, each line starts at column 1: no staircase.
     ASSERT_TRUE(session.waitFor([&] {
+      // The echo of the answer line shows the page's cursor: underline in overwrite mode.
       return session.row(1) == trimmed(golden[0]) && session.row(5) == trimmed(golden[4]) &&
-             rawMode(session);
+             rawMode(session) && session.cursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
     })) << session.dump();
     // While the program waits for a key: raw input, the output settings as they were.
     const tcflag_t output = OPOST | ONLCR;
