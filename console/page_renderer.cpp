@@ -50,8 +50,12 @@ void PageRenderer::start() {
 void PageRenderer::setRegion() {
   const int bottom = page_.windowRows();
   if (bottom == region_) return;
-  pending_ += "\x1b[1;" + std::to_string(bottom) + "r";
   region_ = bottom;
+  // A scroll region has two rows at least: terminals ignore ESC [ 1 ; 1 r, and do not home
+  // the cursor for it. A window of one row has none, and takes no line feed (rowsScrolled,
+  // writeThrough).
+  if (bottom < 2) return;
+  pending_ += "\x1b[1;" + std::to_string(bottom) + "r";
   cursor_ = Cursor{1, 1};  // DECSTBM homes the cursor
   ++jumps_;
 }
@@ -64,6 +68,10 @@ void PageRenderer::cellChanged(int row, int column, std::uint8_t code) {
 
 void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
   if (redrawPending_) return;
+  if (firstRow == lastRow) {
+    rowsCleared(firstRow, lastRow);  // a window of one row: its scroll only blanks it
+    return;
+  }
   drawChangedRows();
   setRegion();
   if (cursor_.row != lastRow) moveTo(lastRow, 1);
@@ -104,10 +112,20 @@ void PageRenderer::pageResized() {
 
 void PageRenderer::writeThrough(int row, int column, std::string_view text, int endRow,
                                 int endColumn) {
-  if (redrawPending_) {
-    // The page has the report already: the redraw shows it.
-    redrawPending_ = false;
-    redraw();
+  if (redrawPending_ || page_.windowRows() < 2) {
+    // The page has the report already: the redraw shows it. A window of one row takes no
+    // line feed (setRegion), so there the rows are drawn as the page holds them too.
+    if (redrawPending_) {
+      redrawPending_ = false;
+      redraw();
+    } else {
+      for (int r = 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) {
+          wanted_[static_cast<std::size_t>((r - 1) * columns_ + c - 1)] = page_.cell(r, c);
+        }
+      }
+      std::fill(changed_.begin(), changed_.end(), 1);
+    }
     drawChangedRows();
     moveTo(endRow, std::min(endColumn, columns_));
   } else {
@@ -299,6 +317,9 @@ std::string PageRenderer::shapeSequence(CursorShape shape) const {
 
 void PageRenderer::redraw() {
   sizeToPage();
+  // Where the terminal's cursor stands is not known after a resize or a continue; the
+  // scroll region homes it, except on a window of one row, which has none.
+  cursor_ = Cursor{};
   region_ = 0;
   setRegion();
   pending_ += "\x1b[2J";

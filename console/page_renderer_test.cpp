@@ -316,6 +316,57 @@ TEST_F(PageRendererTest, HandBackIsBelowTheLastText) {
   }
 }
 
+// On a terminal of two rows with the labels shown, the text window is one row, for which no
+// scroll region can be set: terminals ignore ESC [ 1 ; 1 r (and do not home the cursor for
+// it), and a line feed there moves the cursor down to the label row instead of scrolling the
+// window.
+TEST(PageRendererOneRowWindow, ScrollsAndReportsWithoutLineFeeds) {
+  RecordingSink sink;
+  TextPage page(80, 2);
+  PageRenderer renderer(sink, page, PageRenderer::Options{});
+  page.setMirror(&renderer);
+  renderer.start();
+  page.put(1, 1, 'X');
+  page.setCursor(1, 2);
+  page.flush();
+  std::size_t seen = sink.bytes().size();
+  const auto sent = [&] {
+    std::string bytes = sink.bytes().substr(seen);
+    seen = sink.bytes().size();
+    return bytes;
+  };
+
+  page.setLabelRowShown(true);
+  page.put(1, 79, 'H');
+  page.put(1, 80, 'I');
+  page.setCursor(1, 80);
+  page.flush();
+  std::string bytes = sent();
+  EXPECT_EQ(bytes.find("\x1b[1;1r"), std::string::npos) << "no region of one row";
+  // The cursor stood after the X: the move to column 79 starts from there.
+  std::string labels = "\x1b[2H1";
+  for (int key = 2; key <= 10; ++key) labels += "\x1b[7C" + std::to_string(key);
+  EXPECT_EQ(bytes, "\x1b[77CHI" + labels);
+
+  page.scrollWindow();
+  page.flush();
+  bytes = sent();
+  EXPECT_EQ(bytes.find('\n'), std::string::npos) << "the row blanked, no line feed";
+  EXPECT_EQ(bytes, "\x1b[H\x1b[K");
+
+  // A report of two lines: the page keeps its last line, and so does the terminal.
+  PageScreen screen(page);
+  page.setMirror(nullptr);
+  writeTeletype(screen, "\r\nBad\r\nEnd");
+  page.setMirror(&renderer);
+  renderer.writeThrough(1, 1, "\r\nBad\r\nEnd", screen.cursorRow(), screen.cursorColumn());
+  EXPECT_EQ(page.rowText(1).substr(0, 4), "End ");
+  bytes = sent();
+  EXPECT_EQ(bytes.find('\n'), std::string::npos);
+  EXPECT_EQ(bytes, "End");
+  EXPECT_EQ(renderer.handBackRow(), 2);
+}
+
 TEST(PageRendererGlyphs, CodesAndShapesFollowTheTerminal) {
   struct Case {
     const char* what;

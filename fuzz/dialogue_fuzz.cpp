@@ -2,25 +2,37 @@
 // recording printer. The input is cut at its first four NUL bytes into the answers to the
 // destination, place, latitude and longitude questions, each finished with a carriage
 // return; whatever follows the fourth NUL is typed as it is (a NUL there is Ctrl-2, a key
-// that only beeps, so no answer loses a character it could hold). The keys are played twice:
+// that only beeps, so no answer loses a character it could hold). The keys are played three
+// times:
 //  - with standard input and output redirected: each byte is a key as redirected input gives
 //    it (keyForCode; LF also finishes a line, and an LF right after a CR is skipped), the
 //    screen is a plain text stream;
 //  - the same, under a UTF-8 locale: the bytes of 128 and more are read as UTF-8 characters,
 //    and the redirected screen is written back in UTF-8;
-//  - on an 80 x 25 terminal page, the same keys typed.
+//  - on an 80 x 25 terminal page, the same keys typed;
+//  - on a terminal of another kind, read with FuzzedDataProvider: from the end of the input
+//    the page's size (1 to 200 columns, 2 to 60 rows), the key decoder's settings (UTF-8 or
+//    not, the erase character), the typist's pauses (none, short, or longer than the lone-ESC
+//    wait, after each byte) and whether the environment holds a "NO87=" entry (none, empty,
+//    blanks, or a text from the start of the input); the rest, cut into answers as above, are
+//    the bytes the terminal sends, through the terminal's key decoder (KeyDecoder).
 // Each run is checked for: no crash and no undefined behaviour; an exit status of 0, 1 or
 // 130; the terminal given back; a key wait after a failure on the terminal only; a normal end
 // only with the listing's title written; no line of the redirected screen longer than 80
 // characters (in UTF-8: as many characters as the PC codes written, in valid UTF-8); on the
 // printer, every CR followed by an LF, every LF preceded by a CR, and no
 // line holding more than 80 characters (printable bytes: a control byte takes no column).
+// The last run also checks what is written first: the "NO87=" entry's text after its leading
+// blanks and CR LF, when it has one; otherwise nothing, a report's line end or "*Break*".
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/fatal_error.h"
 #include "console/key_decoder.h"
@@ -143,6 +155,67 @@ void runOnTerminal(std::string_view typed) {
   CHECK(page.cursorColumn() >= 1 && page.cursorColumn() <= page.columns());
 }
 
+void checkStartUpText(const std::string& direct, const std::string& entry) {
+  std::string_view value;
+  if (entry.size() >= 5) value = std::string_view(entry).substr(5);
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  if (!value.empty()) {
+    CHECK(direct.compare(0, value.size() + 2, std::string(value) + "\r\n") == 0);
+  } else {
+    CHECK(direct.empty() || direct.compare(0, 2, "\r\n") == 0 ||
+          direct.compare(0, 7, "*Break*") == 0);
+  }
+}
+
+void runOnOtherTerminal(FuzzedDataProvider& input) {
+  MemoryConsole::Options options;
+  options.columns = input.ConsumeIntegralInRange(1, 200);
+  options.rows = input.ConsumeIntegralInRange(2, 60);
+  KeyDecoder::Settings decoding;
+  decoding.utf8 = input.ConsumeBool();
+  const std::uint8_t erase[] = {127, 8, 0, input.ConsumeIntegral<std::uint8_t>()};
+  decoding.eraseCharacter = erase[input.ConsumeIntegralInRange(0, 3)];
+  const auto pauses = input.ConsumeIntegral<std::uint64_t>();
+  std::string entry;
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      break;
+    case 1:
+      entry = "NO87=";
+      break;
+    case 2:
+      entry = "NO87=   ";
+      break;
+    default: {
+      // An environment entry ends at its first NUL.
+      const std::string text = input.ConsumeRandomLengthString(100);
+      entry = "NO87=" + text.substr(0, text.find('\0'));
+    }
+  }
+  const std::string typed = typedBytes(input.ConsumeRemainingBytesAsString());
+
+  MemoryBytes bytes;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    bytes.add(static_cast<std::uint8_t>(typed[i]));
+    const auto pause = (pauses >> (2 * (i % 32))) & 3;
+    if (pause == 1) bytes.shortPause();
+    if (pause == 2) bytes.longPause();
+  }
+  KeyReader<KeyDecoder> keys(bytes, KeyDecoder(decoding));
+  MemoryConsole console(keys, options);
+  RecordingSink printer;
+  std::vector<const char*> environment = {"HOME=/root"};
+  if (!entry.empty()) environment.push_back(entry.c_str());
+  environment.push_back(nullptr);
+  const int status = runDialogue(console, printer, environment.data());
+  checkEnd(console, printer, status, true);
+  checkStartUpText(console.direct(), entry);
+  const TextPage& page = console.page();
+  CHECK(page.columns() == options.columns && page.rows() == options.rows);
+  CHECK(page.cursorRow() >= 1 && page.cursorRow() <= page.rows());
+  CHECK(page.cursorColumn() >= 1 && page.cursorColumn() <= page.columns());
+}
+
 }  // namespace
 }  // namespace kivron
 
@@ -152,5 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kivron::runRedirected(typed, false);
   kivron::runRedirected(typed, true);
   kivron::runOnTerminal(typed);
+  FuzzedDataProvider input(data, size);
+  kivron::runOnOtherTerminal(input);
   return 0;
 }
