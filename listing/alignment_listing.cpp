@@ -30,13 +30,6 @@ constexpr int kElevationHeadingColumn = 47;
 constexpr float kAlignmentPointEntry = 1.0f;
 constexpr float kSecondPageEntry = 53.0f;
 
-constexpr std::string_view kAngleMask = "##.#";
-constexpr std::string_view kAzimuthMask = "###.#";
-constexpr std::string_view kRangeMask = "#####,";
-constexpr MaskField kAngleField = parseMask(kAngleMask);
-constexpr MaskField kAzimuthField = parseMask(kAzimuthMask);
-constexpr MaskField kRangeField = parseMask(kRangeMask);
-
 void writeColumnHeadings(OutputChannel& channel) {
   channel.endLine();
   channel.tabTo(kAzimuthHeadingColumn);

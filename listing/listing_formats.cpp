@@ -281,12 +281,10 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
   }
   appendJsonKey(out, "satellites");
   out += '[';
-  bool first = true;
   for (std::size_t row = 0; row < site.satellites.size(); ++row) {
     const ListedSatellite& satellite = site.satellites[row];
     const LookAngles& angles = satellite.evaluation.angles;
-    if (!first) out += ',';
-    first = false;
+    if (row != 0) out += ',';
     out += '{';
     appendJsonKey(out, "label");
     appendJsonString(out, satellite.entry.label);

@@ -86,6 +86,12 @@ constexpr MaskField parseMask(std::string_view mask) {
   return field;
 }
 
+/// The listing's three fields, one place for every writer that shows its figures as it does:
+/// elevations and declinations, azimuths, and slant ranges with thousands separators.
+inline constexpr MaskField kAngleField = parseMask("##.#");
+inline constexpr MaskField kAzimuthField = parseMask("###.#");
+inline constexpr MaskField kRangeField = parseMask("#####,");
+
 /// The field text of `value` in `mask`, rounded half up to the mask's decimal places: exactly
 /// the field width when it fits (" 5.1" in "##.#"); a value too wide for the field carries a
 /// leading "%" and the plain number when 1 to 4 positions are missing ("%100.0"), an exponent

@@ -79,7 +79,7 @@ std::string outage(const OutagePeak& peak) {
 // The compass bearing to a tenth, 0.0 rather than 360.0.
 std::string compassText(const std::optional<double>& bearing) {
   if (!bearing) return "    -";
-  std::string text(renderMasked("###.#", static_cast<float>(*bearing)).view());
+  std::string text(renderMasked(kAzimuthField, static_cast<float>(*bearing)).view());
   return text == "360.0" ? "  0.0" : text;
 }
 
@@ -135,7 +135,7 @@ std::string declinationInWords(const PointingAids& aids) {
       break;
   }
   const double d = aids.compass.declination;
-  std::string value(renderMasked("##.#", static_cast<float>(std::abs(d))).view());
+  std::string value(renderMasked(kAngleField, static_cast<float>(std::abs(d))).view());
   const bool none = value == " 0.0";
   return value + " DEGREES" + (none ? "" : d > 0 ? " EAST" : " WEST");
 }

@@ -129,9 +129,6 @@ constexpr std::size_t kTypicalSize = std::size_t{48} * 1024;
 constexpr std::string_view kChartName = "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART";
 constexpr std::string_view kNothingAbove = "NO SATELLITE IS ABOVE THE HORIZON";
 
-constexpr MaskField kAngleField = parseMask("##.#");
-constexpr MaskField kAzimuthField = parseMask("###.#");
-
 // ---- Writing the document --------------------------------------------------------------
 
 // A coordinate or length, with one decimal unless it is whole; never "-0", so the bytes do not
