@@ -10,7 +10,9 @@
 #                 kivron block to the do-nothing block beside it is one paired ratio
 #   paired runs   bench/paired_wall.c: the two programs in strict turns, each started by
 #                 fork and exec with no shell, one ratio of wall times for each pair of runs
-#   max RSS       peak resident memory, from GNU time (or getrusage in a tiny helper)
+#   max RSS       peak resident memory, and the page faults of the run (each page of the
+#                 program or of its memory touched first), from GNU time (or getrusage in
+#                 a tiny helper)
 # and whether the goals hold: at most 250,000 instructions, within 1.10 times the wall time
 # of the do-nothing program (the median of the ratios of the paired runs, or the mean of
 # hyperfine's paired blocks when there is no C compiler), under 4 MiB resident.
@@ -176,12 +178,12 @@ paired_runs() {
   "$work/paired_wall" "$pairs" "$input" "$kivron" "$reference"
 }
 
-# --- peak resident memory --------------------------------------------------------------------
-# GNU time's %M is the peak resident set size in KiB. Without it, a few lines of C ask
-# getrusage for the largest child.
-max_rss() {
+# --- peak resident memory and page faults -----------------------------------------------------
+# GNU time's %M is the peak resident set size in KiB, %R the minor page faults. Without it, a
+# few lines of C ask getrusage for the child's. Prints "RSS FAULTS".
+memory_figures() {
   if /usr/bin/time -f %M true >/dev/null 2>&1; then
-    /usr/bin/time -o "$work/time.txt" -f %M "$1" <"$input" >/dev/null 2>/dev/null
+    /usr/bin/time -o "$work/time.txt" -f '%M %R' "$1" <"$input" >/dev/null 2>/dev/null
     tail -n 1 "$work/time.txt"
     return
   fi
@@ -199,12 +201,12 @@ int main(int argc, char** argv) {
   waitpid(child, &status, 0);
   struct rusage usage;
   getrusage(RUSAGE_CHILDREN, &usage);
-  fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  fprintf(stderr, "%ld %ld\n", usage.ru_maxrss, usage.ru_minflt);
   return 0;
 }
 EOF
     cc -O1 -o "$work/peak_rss" "$work/peak_rss.c" 2>/dev/null || {
-      echo "n/a"
+      echo "n/a n/a"
       return
     }
   fi
@@ -214,8 +216,8 @@ EOF
 # --- the table -------------------------------------------------------------------------------
 kivron_ir=$(instructions "$kivron")
 ref_ir=$(instructions "$reference")
-kivron_rss=$(max_rss "$kivron")
-ref_rss=$(max_rss "$reference")
+read -r kivron_rss kivron_faults <<<"$(memory_figures "$kivron")"
+read -r ref_rss ref_faults <<<"$(memory_figures "$reference")"
 if wall_times && [ -s "$hyperfine_csv" ]; then
   read -r kivron_mean kivron_sd kivron_median <<<"$(wall_of 1)"
   read -r ref_mean ref_sd ref_median <<<"$(wall_of 2)"
@@ -238,12 +240,12 @@ linking() {
 }
 echo "program:    $kivron ($(linking "$kivron"))"
 echo "do-nothing: $reference ($(linking "$reference"))"
-printf '%-10s %13s %22s %12s %12s\n' "" "instructions" "wall mean ± sd (ms)" "median (ms)" \
-  "max RSS"
-printf '%-10s %13s %22s %12s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
-  "$kivron_median" "$kivron_rss KiB"
-printf '%-10s %13s %22s %12s %12s\n' do-nothing "$ref_ir" "$ref_mean ± $ref_sd" \
-  "$ref_median" "$ref_rss KiB"
+printf '%-10s %13s %22s %12s %12s %12s\n' "" "instructions" "wall mean ± sd (ms)" \
+  "median (ms)" "max RSS" "page faults"
+printf '%-10s %13s %22s %12s %12s %12s\n' kivron "$kivron_ir" "$kivron_mean ± $kivron_sd" \
+  "$kivron_median" "$kivron_rss KiB" "$kivron_faults"
+printf '%-10s %13s %22s %12s %12s %12s\n' do-nothing "$ref_ir" "$ref_mean ± $ref_sd" \
+  "$ref_median" "$ref_rss KiB" "$ref_faults"
 if [ "$pair_median" != n/a ]; then
   printf '%-10s %13s %22s %12s\n' "paired" "runs" "wall mean (ms)" "median (ms)"
   printf '%-10s %13s %22s %12s\n' kivron "$pairs" "$pair_kivron_mean" "$pair_kivron_median"
