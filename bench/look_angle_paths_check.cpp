@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -189,12 +188,20 @@ bool oneFloatSteps(int threads) {
 // A pattern no step stores, so that a quantity one path writes and the other leaves shows.
 constexpr std::uint32_t kUntouched = 0x7FC0DEAD;
 
+// Every stored working quantity.
+constexpr float EntrySteps::*kStoredQuantities[] = {
+    &EntrySteps::satelliteLongitude, &EntrySteps::siteLongitude,    &EntrySteps::latitude,
+    &EntrySteps::rawDifference,      &EntrySteps::difference,       &EntrySteps::centralCosine,
+    &EntrySteps::centralAngle,       &EntrySteps::centralSine,      &EntrySteps::elevationTangent,
+    &EntrySteps::elevationRadians,   &EntrySteps::azimuthCotangent, &EntrySteps::azimuthTangent,
+    &EntrySteps::azimuthOffset};
+static_assert(std::size(kStoredQuantities) * sizeof(float) == sizeof(EntrySteps));
+
 EntrySteps untouchedSteps() {
-  static_assert(sizeof(EntrySteps) % sizeof(float) == 0);
-  float fields[sizeof(EntrySteps) / sizeof(float)];
-  std::fill(std::begin(fields), std::end(fields), std::bit_cast<float>(kUntouched));
   EntrySteps steps;
-  std::memcpy(static_cast<void*>(&steps), fields, sizeof steps);
+  for (float EntrySteps::*quantity : kStoredQuantities) {
+    steps.*quantity = std::bit_cast<float>(kUntouched);
+  }
   return steps;
 }
 
@@ -219,7 +226,9 @@ Run runOf(Evaluate evaluate) {
 
 bool sameRun(const Run& a, const Run& b) {
   if (a.failed != b.failed) return false;
-  if (std::memcmp(&a.steps, &b.steps, sizeof a.steps) != 0) return false;
+  for (float EntrySteps::*quantity : kStoredQuantities) {
+    if (!sameBits(a.steps.*quantity, b.steps.*quantity)) return false;
+  }
   if (a.failed) return a.failure.number == b.failure.number && a.failure.point == b.failure.point;
   const EntryEvaluation& x = a.evaluation;
   const EntryEvaluation& y = b.evaluation;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/text_to_number.h"
@@ -752,6 +753,24 @@ TEST(LookAngles, SiteWithNothingAcrossTheMeridianKeepsEveryBit) {
 
 // --- The fast path and the exact path --------------------------------------------------------
 
+// Every stored working quantity, by the name the steps give it.
+const std::pair<const char*, float EntrySteps::*> kStoredQuantities[] = {
+    {"lambda s", &EntrySteps::satelliteLongitude},
+    {"lambda o", &EntrySteps::siteLongitude},
+    {"phi", &EntrySteps::latitude},
+    {"first D", &EntrySteps::rawDifference},
+    {"D", &EntrySteps::difference},
+    {"X", &EntrySteps::centralCosine},
+    {"B", &EntrySteps::centralAngle},
+    {"S", &EntrySteps::centralSine},
+    {"T", &EntrySteps::elevationTangent},
+    {"E", &EntrySteps::elevationRadians},
+    {"Q", &EntrySteps::azimuthCotangent},
+    {"R", &EntrySteps::azimuthTangent},
+    {"A", &EntrySteps::azimuthOffset},
+};
+static_assert(std::size(kStoredQuantities) * sizeof(float) == sizeof(EntrySteps));
+
 // Everything one evaluation gives, both ways from the same untouched working quantities: the
 // failure raised, or the outcome and every float, those of steps never reached included.
 struct PathRun {
@@ -764,7 +783,9 @@ struct PathRun {
 template <typename Evaluate>
 PathRun runPath(Evaluate evaluate) {
   PathRun run;
-  std::memset(static_cast<void*>(&run.steps), 0xA5, sizeof run.steps);  // no step stores it
+  for (const auto& quantity : kStoredQuantities) {
+    run.steps.*quantity.second = std::bit_cast<float>(std::uint32_t{0x7FC0DEAD});  // never stored
+  }
   try {
     run.evaluation = evaluate(run.steps);
   } catch (const FatalError& failure) {
@@ -786,7 +807,9 @@ void expectSameRun(const PathRun& a, const PathRun& b) {
     EXPECT_EQ(bitsOf(a.evaluation.angles.rangeKm), bitsOf(b.evaluation.angles.rangeKm));
     EXPECT_EQ(bitsOf(a.evaluation.declination), bitsOf(b.evaluation.declination));
   }
-  EXPECT_EQ(std::memcmp(&a.steps, &b.steps, sizeof a.steps), 0) << "the working quantities";
+  for (const auto& [name, quantity] : kStoredQuantities) {
+    EXPECT_EQ(bitsOf(a.steps.*quantity), bitsOf(b.steps.*quantity)) << name;
+  }
 }
 
 // evaluateEntry (fast, exact where it declines) against evaluateEntryExact alone.
@@ -868,6 +891,13 @@ TEST(LookAngles, FastPathDeclinesNearARoundingBoundaryAndTheExactPathDecides) {
   ASSERT_EQ(run.evaluation.outcome, EntryOutcome::Listed);
   EXPECT_EQ(bitsOf(run.steps.elevationRadians),
             bitsOf(storeSingle(atanl(run.steps.elevationTangent))));
+
+  // Regression guard: the arc tangent of T = 0x3D8D6B23 in double precision rounds to the
+  // float below the one the exact path stores (0x3D8D31C2 against 0x3D8D31C3); it lies next
+  // to the midpoint of the two, and a fast path without the clearance would store the wrong one.
+  const float hardTangent = std::bit_cast<float>(std::uint32_t{0x3D8D6B23});
+  EXPECT_EQ(bitsOf(angleOfTangentExact(hardTangent)), 0x3D8D31C3u);
+  EXPECT_FALSE(angleOfTangentFast(hardTangent).has_value());
 
   struct Decline {
     const char* why;
