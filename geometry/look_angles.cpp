@@ -176,8 +176,8 @@ float centralAngleExact(float centralCosine) {
 std::optional<float> centralAngleFast(float centralCosine) {
   if (!(std::fabs(centralCosine) <= kFastCentralCosineLimit)) return std::nullopt;
   // x * x is exact in a double and 1 - x * x at least 0.0039: the root and the quotient carry
-  // 2^-51, atan at most as much again, which is 2^-49.7 of PI/2 absolute; B is at least
-  // 0.063 (2^-3.98), so the subtraction leaves 2^-45.6 of it.
+  // 2^-51.7, atan two ulp more, 2^-50.4 of an angle below PI/2, 2^-49.7 absolute; B is at
+  // least 0.063 (2^-3.98), so the subtraction leaves 2^-45.6 of it.
   const double x = centralCosine;
   return singleIfClear(std::atan(x / std::sqrt(1 - x * x)) * -1 + double{kPi} / 2);
 }
