@@ -1,7 +1,9 @@
 // How long the look-angle room takes for one site: the whole catalogue read through the
-// reader and evaluated, as the driver's pass does it, and the two halves on their own.
+// reader and evaluated, as the driver's pass does it, and the two halves on their own; and
+// the cost of one entry on the fast path (with its fallback) and on the exact path alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/look_angles.h"
@@ -77,6 +79,43 @@ void BM_EvaluatePreparedSite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCatalogueEntryCount);
 }
 BENCHMARK(BM_EvaluatePreparedSite);
+
+// The same through the exact path alone, as every entry was evaluated before the fast path.
+void BM_EvaluatePreparedSiteExact(benchmark::State& state) {
+  std::vector<CatalogueEntry> entries;
+  CatalogueReader reader;
+  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
+  entries.front().longitude = kSiteLongitude;
+  for (auto _ : state) {
+    const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
+    for (const CatalogueEntry& entry : entries) {
+      benchmark::DoNotOptimize(evaluateEntryExact(site, entry));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCatalogueEntryCount);
+}
+BENCHMARK(BM_EvaluatePreparedSiteExact);
+
+// One listed entry on each path, the site prepared once: the entries PARIS, TEXAS lists,
+// which run every step. The time per item is the cost of one row's arithmetic.
+using Evaluation = EntryEvaluation (*)(const SiteQuantities&, const CatalogueEntry&);
+
+void BM_EvaluateListedEntries(benchmark::State& state, Evaluation evaluate) {
+  const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
+  std::vector<CatalogueEntry> listed;
+  CatalogueReader reader;
+  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) {
+    CatalogueEntry entry = reader.readEntry();
+    if (i == 1) entry.longitude = kSiteLongitude;
+    if (evaluateEntryExact(site, entry).outcome == EntryOutcome::Listed) listed.push_back(entry);
+  }
+  for (auto _ : state) {
+    for (const CatalogueEntry& entry : listed) benchmark::DoNotOptimize(evaluate(site, entry));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(listed.size()));
+}
+BENCHMARK_CAPTURE(BM_EvaluateListedEntries, fast, static_cast<Evaluation>(&evaluateEntry));
+BENCHMARK_CAPTURE(BM_EvaluateListedEntries, exact, static_cast<Evaluation>(&evaluateEntryExact));
 
 // Many sites per second: only the preparation, for a latitude typed with decimals.
 void BM_PrepareSite(benchmark::State& state) {

@@ -1,6 +1,8 @@
 #include "geometry/look_angles.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "console/text_to_number.h"
 
@@ -29,13 +31,62 @@ Wide divide(Wide dividend, Wide divisor, FailingPoint point = FailingPoint::Entr
   return dividend / divisor;
 }
 
-// D brought into -PI..PI by subtracting the nearest multiple of 2 PI (the float PI, doubled
-// exactly). A difference already in range is returned untouched, so every site whose
-// satellites all lie on its own side of the 0/360 meridian keeps its results bit for bit.
-float differenceWithinHalfTurn(float difference) {
-  if (difference >= -kPi && difference <= kPi) return difference;
-  // remainderl subtracts the nearest multiple exactly; the result is rounded once on store.
-  return storeSingle(remainderl(Wide{difference}, Wide{2} * kPi));
+// The fast path's arithmetic. Each value it is about to store as a float lies within
+// kFastNoise of the value the exact path stores from, relative: the double functions are good
+// to an ulp or two of a double (2^-52), the extended ones to a few ulp of a long double
+// (2^-62), and a step chains a handful of them. Where cancellation would make either path's
+// value noisy (1 - x^2 near |x| = 1, 1 - cos(B)^2 for B near 0 or PI, cos B - 1 / 6.61 near the
+// horizon), the step declines. The bound of each step is worked out where it is computed.
+constexpr double kFastNoise = 0x1p-44;
+
+// The clearance a double must keep from every float rounding boundary (the midpoint between
+// two neighbouring floats) to be stored by the fast path: 2^17 units of its last place, which
+// is 2^-36 to 2^-35 of its magnitude, 256 times kFastNoise. Then the exact path's value, which
+// lies within kFastNoise of it, rounds to the same float. About one value in 2^11 falls within
+// the clearance and goes to the exact path.
+constexpr std::uint64_t kClearanceUnits = std::uint64_t{1} << 17;
+static_assert(0x1p-36 >= 256 * kFastNoise);
+
+// The float the exact path stores where the fast path computed `value`, or nothing when the
+// double cannot tell. Magnitudes outside 2^-100..2^101 are declined as well: zero, floats
+// near underflow, infinities and NaNs, and every value whose store or a later step could
+// overflow or divide by zero, so that a store of the fast path can never raise.
+std::optional<float> singleIfClear(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  if (exponent < -100 || exponent > 100) return std::nullopt;
+  // A float keeps 24 of the double's 53 significant bits: the 29 it drops decide the
+  // rounding, and 1 followed by 28 zeros is the midpoint.
+  constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
+  const std::uint64_t dropped = bits & kDropped;
+  const std::uint64_t distance = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
+  if (distance < kClearanceUnits) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+// The fast path serves X only within +-0.998, B only from 1/16 to 3 radians: there B = acos X
+// is at least 0.063 and sin B at least 0.062, so that neither the arc cosine's last subtraction
+// nor the exact path's 1 - cos(B)^2 cancels more than 8 bits.
+constexpr float kFastCentralCosineLimit = 0.998f;
+constexpr float kFastLeastCentralAngle = 0.0625f;
+constexpr float kFastGreatestCentralAngle = 3.0f;
+// cos B - 1 / 6.61 is served only from 2^-7 in magnitude (about half a degree of elevation
+// from the horizon): below that its absolute error, 2^-52, would be more than 2^-45 of it.
+constexpr double kFastLeastRise = 0x1p-7;
+constexpr double kInverseArcRadiusRatio = 1.0 / double{kArcRadiusRatio};
+
+// 19-20. The azimuth from the offset A, as seen from a northern site: west of south for a
+// satellite west of the site (D < 0), east of south otherwise.
+float azimuthFromOffset(float offset, float d) {
+  return d < 0 ? storeSingle(Wide{offset} + 180) : storeSingle(180 - Wide{offset});
+}
+
+// 21. A southern site counts bearings from north.
+float azimuthFromNorth(float azimuth) {
+  azimuth = storeSingle(Wide{azimuth} + -180);
+  if (azimuth < 0) azimuth = storeSingle(Wide{azimuth} + 360);
+  return azimuth;
 }
 
 // Whether the latitude answer, read again as typed, lies below zero.
@@ -101,6 +152,72 @@ SiteQuantities prepareSite(float latitude, float longitude, std::string_view lat
   return site;
 }
 
+float differenceWithinHalfTurnExact(float difference) {
+  // A difference already in range is returned untouched, so every site whose satellites all
+  // lie on its own side of the 0/360 meridian keeps its results bit for bit.
+  if (difference >= -kPi && difference <= kPi) return difference;
+  // remainderl subtracts the nearest multiple of 2 PI (the float PI, doubled exactly)
+  // exactly; the result is rounded once on store.
+  return storeSingle(remainderl(Wide{difference}, Wide{2} * kPi));
+}
+
+std::optional<float> differenceWithinHalfTurnFast(float difference) {
+  if (difference >= -kPi && difference <= kPi) return difference;
+  if (!std::isfinite(difference)) return std::nullopt;
+  // The remainder of two floats is itself a float, whatever the precision it is taken in: both
+  // forms give it exactly.
+  return static_cast<float>(std::remainder(double{difference}, 2.0 * kPi));
+}
+
+float centralAngleExact(float centralCosine) {
+  return storeSingle(arcCosine(centralCosine));
+}
+
+std::optional<float> centralAngleFast(float centralCosine) {
+  if (!(std::fabs(centralCosine) <= kFastCentralCosineLimit)) return std::nullopt;
+  // x * x is exact in a double and 1 - x * x at least 0.0039: the root and the quotient carry
+  // 2^-51.7, atan two ulp more, 2^-50.4 of an angle below PI/2, 2^-49.7 absolute; B is at
+  // least 0.063 (2^-3.98), so the subtraction leaves 2^-45.6 of it.
+  const double x = centralCosine;
+  return singleIfClear(std::atan(x / std::sqrt(1 - x * x)) * -1 + double{kPi} / 2);
+}
+
+void sineAndTangentExact(float centralAngle, float& centralSine, float& elevationTangent) {
+  const Wide cosB = cosl(centralAngle);
+  const float s = centralSine = storeSingle(squareRoot(1 - cosB * cosB));
+  elevationTangent = storeSingle(divide(cosB - divide(1, kArcRadiusRatio), s));
+}
+
+bool sineAndTangentFast(float centralAngle, float& centralSine, float& elevationTangent) {
+  if (!(centralAngle >= kFastLeastCentralAngle && centralAngle <= kFastGreatestCentralAngle)) {
+    return false;
+  }
+  // For B in 0..PI, sqrt(1 - cos(B)^2) is sin B, which a double gives to 2^-51 without the
+  // cancellation. The exact path's 1 - cos(B)^2 carries some 2^-61 absolute, at most 2^-53
+  // of sin(B)^2 >= 2^-8.
+  const double b = centralAngle;
+  const std::optional<float> s = singleIfClear(std::sin(b));
+  if (!s) return false;
+  // The rise carries 2^-52 absolute (cos B to two ulp, the quotient to half of one), about
+  // 2^-45 of it; the exact path's, 2^-62. The division by the stored S adds 2^-53.
+  const double rise = std::cos(b) - kInverseArcRadiusRatio;
+  if (!(std::fabs(rise) >= kFastLeastRise)) return false;
+  const std::optional<float> t = singleIfClear(rise / double{*s});
+  if (!t) return false;
+  centralSine = *s;
+  elevationTangent = *t;
+  return true;
+}
+
+float angleOfTangentExact(float tangent) {
+  return storeSingle(atanl(tangent));
+}
+
+std::optional<float> angleOfTangentFast(float tangent) {
+  // atan of an exact argument: 2^-51 in a double, 2^-62 in the exact path.
+  return singleIfClear(std::atan(double{tangent}));
+}
+
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry) {
   EntrySteps steps;
   return evaluateEntry(site, entry, steps);
@@ -108,6 +225,20 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
 
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
                               EntrySteps& steps) {
+  if (const std::optional<EntryEvaluation> fast = evaluateEntryFast(site, entry, steps)) {
+    return *fast;
+  }
+  // Whatever the fast path stored, the exact path stores again, with the same value.
+  return evaluateEntryExact(site, entry, steps);
+}
+
+EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEntry& entry) {
+  EntrySteps steps;
+  return evaluateEntryExact(site, entry, steps);
+}
+
+EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEntry& entry,
+                                   EntrySteps& steps) {
   EntryEvaluation evaluation;
   LookAngles& angles = evaluation.angles;
 
@@ -120,7 +251,7 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
   // 5. The longitude difference, positive when the satellite lies east of the site, then
   // taken the short way round the earth.
   steps.rawDifference = storeSingle(Wide{lambdaO} - lambdaS);
-  const float d = steps.difference = differenceWithinHalfTurn(steps.rawDifference);
+  const float d = steps.difference = differenceWithinHalfTurnExact(steps.rawDifference);
 
   // 6. Only the half of the arc facing the site can be seen; both bounds are strict.
   if (!(kLowerWindowBound < d && d < kUpperWindowBound)) {
@@ -138,12 +269,9 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
   // 9-15. The elevation, from the central angle B between the site and the sub-satellite
   // point. cos B is taken afresh from the stored B rather than reusing X.
   const float x = steps.centralCosine = storeSingle(cosPhi * cosD);
-  const float b = steps.centralAngle = storeSingle(arcCosine(x));
-  const Wide cosB = cosl(b);
-  const float s = steps.centralSine = storeSingle(squareRoot(1 - cosB * cosB));
-  const float t = steps.elevationTangent =
-      storeSingle(divide(cosB - divide(1, kArcRadiusRatio), s));
-  const float e = steps.elevationRadians = storeSingle(atanl(t));
+  const float b = steps.centralAngle = centralAngleExact(x);
+  sineAndTangentExact(b, steps.centralSine, steps.elevationTangent);
+  const float e = steps.elevationRadians = angleOfTangentExact(steps.elevationTangent);
   angles.elevation = storeSingle(radiansToDegrees(e));
   if (angles.elevation < 0) {
     evaluation.outcome = EntryOutcome::BelowHorizon;
@@ -153,26 +281,93 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
   // 16-18. The declination, the same for every listed entry of the site.
   evaluation.declination = site.declination;
 
-  // 19-20. The azimuth, as seen from a northern site: due south on the site's meridian,
-  // west of south for a satellite west of the site (D < 0), east of south otherwise.
+  // 19-20. The azimuth: due south on the site's meridian, otherwise from the offset A.
   if (d == 0) {
     angles.azimuth = 180;
   } else {
     const float q = steps.azimuthCotangent = storeSingle(divide(site.sinPhi, tanl(std::fabs(d))));
     const float r = steps.azimuthTangent = storeSingle(divide(1, q));
-    float a = storeSingle(atanl(r));
-    a = steps.azimuthOffset = storeSingle(radiansToDegrees(a));
-    angles.azimuth = d < 0 ? storeSingle(Wide{a} + 180) : storeSingle(180 - Wide{a});
+    const float a = steps.azimuthOffset = storeSingle(radiansToDegrees(angleOfTangentExact(r)));
+    angles.azimuth = azimuthFromOffset(a, d);
   }
 
-  // 21. A southern site counts bearings from north. The typed text decides, so a latitude
-  // typed as 0 stays northern although the computation ran with 0.02.
-  if (site.southern) {
-    angles.azimuth = storeSingle(Wide{angles.azimuth} + -180);
-    if (angles.azimuth < 0) angles.azimuth = storeSingle(Wide{angles.azimuth} + 360);
-  }
+  // 21. The typed text decides, so a latitude typed as 0 stays northern although the
+  // computation ran with 0.02.
+  if (site.southern) angles.azimuth = azimuthFromNorth(angles.azimuth);
 
   // 22.
+  evaluation.outcome = EntryOutcome::Listed;
+  return evaluation;
+}
+
+std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
+                                                 const CatalogueEntry& entry, EntrySteps& steps) {
+  EntryEvaluation evaluation;
+  LookAngles& angles = evaluation.angles;
+
+  // 1-5 call no transcendental function: the exact path's own expressions, cheap in extended
+  // precision, except for the remainder, which either precision takes exactly.
+  const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
+  const float lambdaO = steps.siteLongitude = site.siteLongitude;
+  steps.latitude = site.phi;
+  steps.rawDifference = storeSingle(Wide{lambdaO} - lambdaS);
+  const std::optional<float> halfTurn = differenceWithinHalfTurnFast(steps.rawDifference);
+  if (!halfTurn) return std::nullopt;
+  const float d = steps.difference = *halfTurn;
+
+  // 6. The window compares the stored D, as the exact path does.
+  if (!(kLowerWindowBound < d && d < kUpperWindowBound)) {
+    evaluation.outcome = EntryOutcome::OutsideWindow;
+    return evaluation;
+  }
+
+  // 7-9. cos phi rounded to a double (2^-53) times cos D (two ulp, 2^-51) gives X to 2^-50.4;
+  // 1 - 0.295 X is at least 0.705, so the range carries no more. Nothing here cancels.
+  const double cosD = std::cos(double{d});
+  const double cosPhiCosD = static_cast<double>(site.cosPhi) * cosD;
+  const std::optional<float> miles =
+      singleIfClear(kRangeScale * std::sqrt(1 - cosPhiCosD * kRangeCoefficient));
+  const std::optional<float> x = singleIfClear(cosPhiCosD);
+  if (!miles || !x) return std::nullopt;
+  angles.rangeMiles = *miles;
+  angles.rangeKm = storeSingle(Wide{angles.rangeMiles} * kKilometresPerMile);
+  steps.centralCosine = *x;
+
+  // 10-15. Each step from the floats stored before it.
+  const std::optional<float> b = centralAngleFast(*x);
+  if (!b) return std::nullopt;
+  steps.centralAngle = *b;
+  if (!sineAndTangentFast(*b, steps.centralSine, steps.elevationTangent)) return std::nullopt;
+  const std::optional<float> e = angleOfTangentFast(steps.elevationTangent);
+  if (!e) return std::nullopt;
+  steps.elevationRadians = *e;
+  angles.elevation = storeSingle(radiansToDegrees(*e));
+  if (angles.elevation < 0) {
+    evaluation.outcome = EntryOutcome::BelowHorizon;
+    return evaluation;
+  }
+
+  // 16-18.
+  evaluation.declination = site.declination;
+
+  // 19-20. sin phi rounded to a double (2^-53) over tan |D| (two ulp) gives Q to 2^-50.4.
+  // Q within 2^-100..2^101 makes R = 1 / Q a float that neither overflows nor divides by zero.
+  if (d == 0) {
+    angles.azimuth = 180;
+  } else {
+    const std::optional<float> q =
+        singleIfClear(static_cast<double>(site.sinPhi) / std::tan(std::fabs(double{d})));
+    if (!q) return std::nullopt;
+    steps.azimuthCotangent = *q;
+    const float r = steps.azimuthTangent = storeSingle(divide(1, *q));
+    const std::optional<float> a = angleOfTangentFast(r);
+    if (!a) return std::nullopt;
+    steps.azimuthOffset = storeSingle(radiansToDegrees(*a));
+    angles.azimuth = azimuthFromOffset(steps.azimuthOffset, d);
+  }
+
+  // 21-22.
+  if (site.southern) angles.azimuth = azimuthFromNorth(angles.azimuth);
   evaluation.outcome = EntryOutcome::Listed;
   return evaluation;
 }

@@ -1,10 +1,12 @@
 // The look-angle arithmetic: whether one catalogue satellite stands above the site's horizon,
 // and where to point the dish at it. Every stored quantity is a float, assigned from a long
 // double expression (x87 extended on x86-64) and so rounded exactly once; the listed values
-// are pinned to the last bit by that rule. Reading the catalogue is satellite_catalogue.h's
-// job, writing the rows is listing/'s.
+// are pinned to the last bit by that rule. That exact path is kept whole; a fast path in double
+// precision serves the entries whose every store it can prove, and hands the others to it.
+// Reading the catalogue is satellite_catalogue.h's job, writing the rows is listing/'s.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "console/fatal_error.h"
@@ -85,12 +87,53 @@ SiteQuantities prepareSite(float latitude, float longitude, std::string_view lat
 /// Evaluates one catalogue entry for a prepared site: OutsideWindow when the longitude
 /// difference is not strictly within +-PI/2, BelowHorizon for a negative elevation, otherwise
 /// Listed with the look angles and the site's declination. Raises "Division by zero",
-/// "Overflow" or "Illegal function call" when the arithmetic fails.
+/// "Overflow" or "Illegal function call" when the arithmetic fails. Takes the fast path, and
+/// the exact path wherever the fast one declines: the results, the stored working quantities
+/// and the failures are those of evaluateEntryExact, to the bit.
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry);
 
 /// The same, also giving the stored working quantities.
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
                               EntrySteps& steps);
+
+/// The exact path: every step in extended precision, every quantity stored as a float once.
+/// It defines what evaluateEntry gives.
+EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEntry& entry);
+
+/// The same, also giving the stored working quantities.
+EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEntry& entry,
+                                   EntrySteps& steps);
+
+/// The fast path: the same steps, the transcendental functions in double precision, each
+/// stored float checked to be the one the exact path stores and each later step started from
+/// it. Gives nothing when a check declines; `steps` then holds only quantities the exact path
+/// stores as well, with the values it stores. Raises only in the steps it shares with the exact
+/// path, with the same failure.
+std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
+                                                 const CatalogueEntry& entry, EntrySteps& steps);
+
+// The steps that are functions of one stored float, each in its exact form (what the exact
+// path runs) and its fast form (the same float, or nothing where double precision cannot
+// tell). bench/look_angle_paths_check.cpp runs both forms over every float.
+
+/// Step 5: the difference D brought into -PI..PI, by the nearest multiple of 2 PI.
+float differenceWithinHalfTurnExact(float difference);
+std::optional<float> differenceWithinHalfTurnFast(float difference);
+
+/// Step 10: the central angle B, the arc cosine of X, stored. Raises as arcCosine does.
+float centralAngleExact(float centralCosine);
+std::optional<float> centralAngleFast(float centralCosine);
+
+/// Steps 11-12: S = sqrt(1 - cos(B)^2), stored first, then T = (cos B - 1 / 6.61) / S. Raises
+/// "Division by zero" when S is 0. The fast form stores both or neither, and answers whether
+/// it did.
+void sineAndTangentExact(float centralAngle, float& centralSine, float& elevationTangent);
+bool sineAndTangentFast(float centralAngle, float& centralSine, float& elevationTangent);
+
+/// Steps 13 and 20: an angle in radians from its tangent, atan(T) for E and atan(R) for A,
+/// stored.
+float angleOfTangentExact(float tangent);
+std::optional<float> angleOfTangentFast(float tangent);
 
 /// prepareSite and one evaluation in a single call, for a caller that holds the site as the
 /// driver stores it and evaluates few entries. `siteLatitude` is the stored latitude: when

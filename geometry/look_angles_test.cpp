@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/text_to_number.h"
@@ -745,6 +748,209 @@ TEST(LookAngles, SiteWithNothingAcrossTheMeridianKeepsEveryBit) {
     EXPECT_EQ(bitsOf(evaluation.angles.rangeMiles), row.rangeMiles);
     EXPECT_EQ(bitsOf(evaluation.angles.rangeKm), row.rangeKm);
     EXPECT_EQ(bitsOf(evaluation.declination), kParisTexasDeclination);
+  }
+}
+
+// --- The fast path and the exact path --------------------------------------------------------
+
+// Every stored working quantity, by the name the steps give it.
+const std::pair<const char*, float EntrySteps::*> kStoredQuantities[] = {
+    {"lambda s", &EntrySteps::satelliteLongitude},
+    {"lambda o", &EntrySteps::siteLongitude},
+    {"phi", &EntrySteps::latitude},
+    {"first D", &EntrySteps::rawDifference},
+    {"D", &EntrySteps::difference},
+    {"X", &EntrySteps::centralCosine},
+    {"B", &EntrySteps::centralAngle},
+    {"S", &EntrySteps::centralSine},
+    {"T", &EntrySteps::elevationTangent},
+    {"E", &EntrySteps::elevationRadians},
+    {"Q", &EntrySteps::azimuthCotangent},
+    {"R", &EntrySteps::azimuthTangent},
+    {"A", &EntrySteps::azimuthOffset},
+};
+static_assert(std::size(kStoredQuantities) * sizeof(float) == sizeof(EntrySteps));
+
+// Everything one evaluation gives, both ways from the same untouched working quantities: the
+// failure raised, or the outcome and every float, those of steps never reached included.
+struct PathRun {
+  bool served = false;  // the fast path alone gave the evaluation
+  std::optional<FatalError> failure;
+  EntryEvaluation evaluation;
+  EntrySteps steps;
+};
+
+template <typename Evaluate>
+PathRun runPath(Evaluate evaluate) {
+  PathRun run;
+  for (const auto& quantity : kStoredQuantities) {
+    run.steps.*quantity.second = std::bit_cast<float>(std::uint32_t{0x7FC0DEAD});  // never stored
+  }
+  try {
+    run.evaluation = evaluate(run.steps);
+  } catch (const FatalError& failure) {
+    run.failure = failure;
+  }
+  return run;
+}
+
+void expectSameRun(const PathRun& a, const PathRun& b) {
+  ASSERT_EQ(a.failure.has_value(), b.failure.has_value());
+  if (a.failure) {
+    EXPECT_EQ(a.failure->number, b.failure->number);
+    EXPECT_EQ(a.failure->point, b.failure->point);
+  } else {
+    EXPECT_EQ(a.evaluation.outcome, b.evaluation.outcome);
+    EXPECT_EQ(bitsOf(a.evaluation.angles.azimuth), bitsOf(b.evaluation.angles.azimuth));
+    EXPECT_EQ(bitsOf(a.evaluation.angles.elevation), bitsOf(b.evaluation.angles.elevation));
+    EXPECT_EQ(bitsOf(a.evaluation.angles.rangeMiles), bitsOf(b.evaluation.angles.rangeMiles));
+    EXPECT_EQ(bitsOf(a.evaluation.angles.rangeKm), bitsOf(b.evaluation.angles.rangeKm));
+    EXPECT_EQ(bitsOf(a.evaluation.declination), bitsOf(b.evaluation.declination));
+  }
+  for (const auto& [name, quantity] : kStoredQuantities) {
+    EXPECT_EQ(bitsOf(a.steps.*quantity), bitsOf(b.steps.*quantity)) << name;
+  }
+}
+
+// evaluateEntry (fast, exact where it declines) against evaluateEntryExact alone.
+PathRun expectPathsAgree(const SiteQuantities& site, const CatalogueEntry& entry) {
+  const PathRun exact =
+      runPath([&](EntrySteps& steps) { return evaluateEntryExact(site, entry, steps); });
+  const PathRun mixed =
+      runPath([&](EntrySteps& steps) { return evaluateEntry(site, entry, steps); });
+  expectSameRun(mixed, exact);
+  PathRun result = exact;
+  EntrySteps steps;
+  try {
+    result.served = evaluateEntryFast(site, entry, steps).has_value();
+  } catch (const FatalError&) {
+    // Raised in a step both paths share: not served.
+  }
+  return result;
+}
+
+// The whole catalogue, plus satellites on Greenwich from both sides and round the date line,
+// from sites where the steps change character: the poles, the equator and its substitute,
+// the date line, southern sites, the edge of the horizon.
+TEST(LookAngles, FastPathGivesTheExactPathsEveryFloat) {
+  struct Site {
+    const char* latitude;
+    const char* longitude;
+  };
+  const Site sites[] = {
+      {"90", "76.5"},
+      {"-90", "0"},
+      {"89.99", "180"},
+      {"0", "76.5"},
+      {"-1E-50", "95.5"},
+      {"0.01", "0"},
+      {"0.0139882285", "-0.0001"},
+      {"40", "76.5"},
+      {"33.7", "95.5"},
+      {"-33.9", "-151.2"},
+      {"45", "-5"},
+      {"-45.6", "180"},
+      {"81.2", "-180"},
+      {"-81.3", "359.99"},
+      {"12.5", "-179.99"},
+  };
+  const float extraLongitudes[] = {0.0f, -0.0f, 359.99f, 180.0f, 179.99f, 180.01f, 1e-30f};
+  for (const Site& where : sites) {
+    SCOPED_TRACE(std::string("latitude ") + where.latitude + ", longitude " + where.longitude);
+    float latitude = storeSingle(textToNumber(where.latitude).value);
+    float longitude = storeSingle(textToNumber(where.longitude).value);
+    if (longitude < 0) longitude = storeSingle(longitude + 360.0L);
+    const SiteQuantities site = prepareSite(latitude, longitude, where.latitude);
+    std::vector<CatalogueEntry> entries;
+    CatalogueReader reader;
+    for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
+    entries.front().longitude = longitude;
+    for (const float extra : extraLongitudes) entries.push_back({"EXTRA", extra});
+    int served = 0;
+    for (const CatalogueEntry& entry : entries) {
+      SCOPED_TRACE(entry.label + " at " + std::to_string(entry.longitude));
+      served += expectPathsAgree(site, entry).served;
+    }
+    // A fast path that declined everything would agree as well, and be of no use.
+    EXPECT_GT(served, 0);
+  }
+}
+
+// At 40 N, 76.5 W a satellite at 61.8586502 W has T = 0x3F60F1FA, whose arc tangent lies
+// within 2^-36 of a midpoint between two floats: the double cannot tell which float the
+// extended value rounds to, so the entry goes to the exact path and lists as it does there.
+// The other cases decline where either path would be noisy or the arithmetic fails.
+TEST(LookAngles, FastPathDeclinesNearARoundingBoundaryAndTheExactPathDecides) {
+  const SiteQuantities site = prepareSite(40.0f, 76.5f, "40");
+  const CatalogueEntry nearBoundary{"NEAR", std::bit_cast<float>(std::uint32_t{0x42776F42})};
+  EntrySteps steps;
+  EXPECT_FALSE(evaluateEntryFast(site, nearBoundary, steps).has_value());
+  EXPECT_EQ(bitsOf(steps.elevationTangent), 0x3F60F1FAu);
+  EXPECT_FALSE(angleOfTangentFast(steps.elevationTangent).has_value());
+  const PathRun run = expectPathsAgree(site, nearBoundary);
+  ASSERT_EQ(run.evaluation.outcome, EntryOutcome::Listed);
+  EXPECT_EQ(bitsOf(run.steps.elevationRadians),
+            bitsOf(storeSingle(atanl(run.steps.elevationTangent))));
+
+  // Regression guard: the arc tangent of T = 0x3D8D6B23 in double precision rounds to the
+  // float below the one the exact path stores (0x3D8D31C2 against 0x3D8D31C3); it lies next
+  // to the midpoint of the two, and a fast path without the clearance would store the wrong one.
+  const float hardTangent = std::bit_cast<float>(std::uint32_t{0x3D8D6B23});
+  EXPECT_EQ(bitsOf(angleOfTangentExact(hardTangent)), 0x3D8D31C3u);
+  EXPECT_FALSE(angleOfTangentFast(hardTangent).has_value());
+
+  struct Decline {
+    const char* why;
+    bool declined;
+  };
+  float s = 0.0f;
+  float t = 0.0f;
+  const float horizonAngle = std::acos(1 / kArcRadiusRatio);  // cos B = 1 / 6.61
+  const Decline declines[] = {
+      {"X next to 1: B tiny", !centralAngleFast(0.999f)},
+      {"X = 1: the arc cosine divides by zero", !centralAngleFast(1.0f)},
+      {"X beyond 1", !centralAngleFast(1.5f)},
+      {"B tiny: 1 - cos(B)^2 cancels", !sineAndTangentFast(0.01f, s, t)},
+      {"B next to PI", !sineAndTangentFast(3.1f, s, t)},
+      {"B on the horizon: cos B - 1 / 6.61 cancels", !sineAndTangentFast(horizonAngle, s, t)},
+      {"T = 0", !angleOfTangentFast(0.0f)},
+      {"T NaN", !angleOfTangentFast(std::numeric_limits<float>::quiet_NaN())},
+      {"D infinite", !differenceWithinHalfTurnFast(std::numeric_limits<float>::infinity())},
+  };
+  for (const Decline& decline : declines) {
+    SCOPED_TRACE(decline.why);
+    EXPECT_TRUE(decline.declined);
+  }
+}
+
+// What the arithmetic raises, it raises through evaluateEntry as through the exact path,
+// with the same working quantities stored before it. A site on the equator with no
+// substitute (as SiteQuantities holds it before prepareSite) gives X = 1; a site longitude
+// of 1e-37 degrees with a satellite on Greenwich gives a D so small that Q overflows.
+TEST(LookAngles, FailuresAreRaisedAsByTheExactPath) {
+  struct Case {
+    const char* name;
+    SiteQuantities site;
+    float satelliteLongitude;
+    ErrorNumber error;
+    FailingPoint point;
+  };
+  const Case cases[] = {
+      {"on the equator, on the meridian", SiteQuantities{}, 0.0f, ErrorNumber::DivisionByZero,
+       FailingPoint::ArcCosineDivision},
+      {"on the equator, next to the meridian", SiteQuantities{}, 1e-5f, ErrorNumber::DivisionByZero,
+       FailingPoint::ArcCosineDivision},
+      {"40 N at 1e-37 W, Greenwich", prepareSite(40.0f, 1e-37f, "40"), 0.0f, ErrorNumber::Overflow,
+       FailingPoint::EntryArithmetic},
+      {"-40 N at 1e-37 W, Greenwich", prepareSite(-40.0f, 1e-37f, "-40"), 0.0f,
+       ErrorNumber::Overflow, FailingPoint::EntryArithmetic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PathRun run = expectPathsAgree(c.site, CatalogueEntry{"TEST", c.satelliteLongitude});
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_EQ(run.failure->number, c.error);
+    EXPECT_EQ(run.failure->point, c.point);
   }
 }
 
