@@ -8,14 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 golden=$here/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-pass() { passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
+. "$(cd "$(dirname "$0")" && pwd)/checks.sh"
 
 printf 'S\nPARIS, TEXAS\n33.7\n95.5\n' > "$work/screen.txt"
 printf 'P\nPARIS, TEXAS\n33.7\n95.5\n' > "$work/printer.txt"
@@ -86,5 +79,4 @@ REFUSED
 "$kivron" --help | grep -q -- '^  --aids ' && pass || fail "--help says nothing of --aids"
 check "help within 80 columns" 0 "$("$kivron" --help | awk 'length > 80' | wc -l)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -7,14 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 golden=$here/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-pass() { passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
+. "$(cd "$(dirname "$0")" && pwd)/checks.sh"
 
 paris=$'S\nPARIS, TEXAS\n33.7\n95.5\n'
 paris_printer=$'P\nPARIS, TEXAS\n33.7\n95.5\n'
@@ -227,5 +220,4 @@ check "--version" "kivron 3.0.0" "$("$kivron" --version)"
 check "unknown option output" "" "$(cat "$work/bogus.out")"
 check "unknown option message" 1 "$(wc -l < "$work/bogus.err")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -7,14 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 golden=$here/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-pass() { passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
+. "$(cd "$(dirname "$0")" && pwd)/checks.sh"
 paris=(--place 'PARIS, TEXAS' --latitude 33.7 --longitude 95.5)
 
 # The listing without questions is the dialogue's, from its title on, byte for byte.
@@ -233,5 +226,4 @@ check "nothing listed" "" "$(cat "$work/out.txt")"
 # The manual page is well formed.
 check "manual page" "" "$(LC_ALL=C groff -man -ww -z "$here/../kivron.1" 2>&1)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -50,13 +50,7 @@ trap 'stop_scheduler; rm -rf "$work"' EXIT
 trap 'exit 130' INT  # the cleanup above runs on these too
 trap 'exit 143' TERM HUP
 
-failures=0
-passes=0
-pass() { passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
+. "$(cd "$(dirname "$0")" && pwd)/checks.sh"
 # Runs until COMMAND succeeds, for at most about SECONDS. Usage: within SECONDS COMMAND...
 within() {
   local seconds=$1 tries
@@ -219,5 +213,4 @@ if ((failures > 0)); then
   echo "The scheduler's log ends with:"
   tail -n 20 "$work/log/error_log" 2>/dev/null
 fi
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -7,14 +7,7 @@ set -u
 kivron=${1:?path of the kivron binary}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-pass() { passes=$((passes + 1)); }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
+. "$(cd "$(dirname "$0")" && pwd)/checks.sh"
 place_line() { grep -a ' LATITUDE ' "$1" | tr -d '\r'; }
 
 montreal="MONTRÉAL, QUÉBEC              "  # 16 characters and the blanks up to column 31
@@ -47,5 +40,4 @@ check "C locale status" 0 $?
 check "C locale place line" $'MONTR\x90AL, QU\x90BEC               LATITUDE    LONGITUDE ' \
   "$(place_line "$work/c.out")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
