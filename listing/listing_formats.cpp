@@ -92,12 +92,31 @@ void appendNumber(std::string& out, float value) {
   out.append(digits, end);
 }
 
-// "name":value pairs of a JSON object.
-void appendJsonKey(std::string& out, std::string_view key) {
-  out += '"';
-  out += key;
-  out += "\":";
-}
+// The members of a JSON object, "name":value, a comma before each but the first; the
+// braces come with the writer's start and end.
+class JsonMembers {
+ public:
+  explicit JsonMembers(std::string& out) : out_(out) { out_ += '{'; }
+  JsonMembers(const JsonMembers&) = delete;
+  JsonMembers& operator=(const JsonMembers&) = delete;
+  ~JsonMembers() { out_ += '}'; }
+
+  /// Starts a member; the caller appends its value to what this returns.
+  std::string& key(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    return out_;
+  }
+  void text(std::string_view name, std::string_view value) { appendJsonString(key(name), value); }
+  void number(std::string_view name, float value) { appendNumber(key(name), value); }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
 
 bool isAlignmentPoint(const ListedSatellite& satellite) {
   return satellite.passCounter == 1.0f;
@@ -121,32 +140,27 @@ void appendCsvAids(std::string& out, const std::vector<AidsField>& fields, std::
   }
 }
 
-// "aids":{...}: a number unquoted (null when there is none), a list as an array of texts.
+// The aids' object: a number unquoted (null when there is none), a list as an array of texts.
 void appendJsonAids(std::string& out, const std::vector<AidsField>& fields) {
-  appendJsonKey(out, "aids");
-  out += '{';
-  bool first = true;
+  JsonMembers members(out);
   for (const AidsField& field : fields) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonKey(out, field.name);
+    std::string& value = members.key(field.name);
     if (field.list) {
-      out += '[';
+      value += '[';
       std::string_view items = field.text;
       for (bool firstItem = true; !items.empty(); firstItem = false) {
         const std::size_t blank = std::min(items.find(' '), items.size());
-        if (!firstItem) out += ',';
-        appendJsonString(out, items.substr(0, blank));
+        if (!firstItem) value += ',';
+        appendJsonString(value, items.substr(0, blank));
         items.remove_prefix(std::min(blank + 1, items.size()));
       }
-      out += ']';
+      value += ']';
     } else if (field.number) {
-      out += field.text.empty() ? "null" : field.text;
+      value += field.text.empty() ? "null" : field.text;
     } else {
-      appendJsonString(out, field.text);
+      appendJsonString(value, field.text);
     }
   }
-  out += '}';
 }
 
 }  // namespace
@@ -255,63 +269,40 @@ void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions&
 }
 
 void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions&) {
-  out += '{';
-  appendJsonKey(out, "place");
-  appendJsonString(out, site.placeName);
-  out += ',';
-  appendJsonKey(out, "region");
-  appendJsonString(out, site.regionName);
-  out += ',';
-  appendJsonKey(out, "latitude");
-  appendNumber(out, site.latitude);
-  out += ',';
-  appendJsonKey(out, "longitude");
-  appendNumber(out, site.longitude);
-  out += ',';
-  appendJsonKey(out, "declination");
-  if (site.satellites.empty()) {
-    out += "null";
-  } else {
-    appendNumber(out, site.satellites.front().evaluation.declination);
-  }
-  out += ',';
-  if (site.aids) {
-    appendJsonAids(out, siteAidsFields(*site.aids));
-    out += ',';
-  }
-  appendJsonKey(out, "satellites");
-  out += '[';
-  for (std::size_t row = 0; row < site.satellites.size(); ++row) {
-    const ListedSatellite& satellite = site.satellites[row];
-    const LookAngles& angles = satellite.evaluation.angles;
-    if (row != 0) out += ',';
-    out += '{';
-    appendJsonKey(out, "label");
-    appendJsonString(out, satellite.entry.label);
-    out += ',';
-    appendJsonKey(out, "longitude");
-    appendNumber(out, satellite.entry.longitude);
-    out += ',';
-    appendJsonKey(out, "azimuth");
-    appendNumber(out, angles.azimuth);
-    if (!isAlignmentPoint(satellite)) {
-      out += ',';
-      appendJsonKey(out, "elevation");
-      appendNumber(out, angles.elevation);
-      out += ',';
-      appendJsonKey(out, "range_miles");
-      appendNumber(out, angles.rangeMiles);
-      out += ',';
-      appendJsonKey(out, "range_km");
-      appendNumber(out, angles.rangeKm);
+  {
+    JsonMembers members(out);
+    members.text("place", site.placeName);
+    members.text("region", site.regionName);
+    members.number("latitude", site.latitude);
+    members.number("longitude", site.longitude);
+    if (site.satellites.empty()) {
+      members.key("declination") += "null";
+    } else {
+      members.number("declination", site.satellites.front().evaluation.declination);
     }
-    if (const SatelliteAids* aids = satelliteAidsAt(site, row)) {
-      out += ',';
-      appendJsonAids(out, satelliteAidsFields(*aids));
+    if (site.aids) appendJsonAids(members.key("aids"), siteAidsFields(*site.aids));
+    std::string& list = members.key("satellites");
+    list += '[';
+    for (std::size_t row = 0; row < site.satellites.size(); ++row) {
+      const ListedSatellite& satellite = site.satellites[row];
+      const LookAngles& angles = satellite.evaluation.angles;
+      if (row != 0) list += ',';
+      JsonMembers entry(list);
+      entry.text("label", satellite.entry.label);
+      entry.number("longitude", satellite.entry.longitude);
+      entry.number("azimuth", angles.azimuth);
+      if (!isAlignmentPoint(satellite)) {
+        entry.number("elevation", angles.elevation);
+        entry.number("range_miles", angles.rangeMiles);
+        entry.number("range_km", angles.rangeKm);
+      }
+      if (const SatelliteAids* aids = satelliteAidsAt(site, row)) {
+        appendJsonAids(entry.key("aids"), satelliteAidsFields(*aids));
+      }
     }
-    out += '}';
+    list += ']';
   }
-  out += "]}\n";
+  out += '\n';
 }
 
 void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions&) {
