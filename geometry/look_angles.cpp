@@ -89,6 +89,17 @@ float azimuthFromNorth(float azimuth) {
   return azimuth;
 }
 
+// 1-5, shared by both paths: the satellite's longitude in radians (steps 2 to 4 belong to the
+// site) and the longitude difference as first stored, positive when the satellite lies east
+// of the site.
+float storeRawDifference(const SiteQuantities& site, const CatalogueEntry& entry,
+                         EntrySteps& steps) {
+  const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
+  const float lambdaO = steps.siteLongitude = site.siteLongitude;
+  steps.latitude = site.phi;
+  return steps.rawDifference = storeSingle(Wide{lambdaO} - lambdaS);
+}
+
 // Whether the latitude answer, read again as typed, lies below zero.
 bool typedSouthern(std::string_view latitudeText) {
   const NumberReading typed = textToNumber(latitudeText);
@@ -242,16 +253,11 @@ EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEn
   EntryEvaluation evaluation;
   LookAngles& angles = evaluation.angles;
 
-  // 1. The satellite's longitude in radians; steps 2 to 4 belong to the site.
-  const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
-  const float lambdaO = steps.siteLongitude = site.siteLongitude;
-  steps.latitude = site.phi;
   const Wide cosPhi = site.cosPhi;
 
-  // 5. The longitude difference, positive when the satellite lies east of the site, then
-  // taken the short way round the earth.
-  steps.rawDifference = storeSingle(Wide{lambdaO} - lambdaS);
-  const float d = steps.difference = differenceWithinHalfTurnExact(steps.rawDifference);
+  // 1-5. The longitude difference, then taken the short way round the earth.
+  const float d = steps.difference =
+      differenceWithinHalfTurnExact(storeRawDifference(site, entry, steps));
 
   // 6. Only the half of the arc facing the site can be seen; both bounds are strict.
   if (!(kLowerWindowBound < d && d < kUpperWindowBound)) {
@@ -307,11 +313,8 @@ std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
 
   // 1-5 call no transcendental function: the exact path's own expressions, cheap in extended
   // precision, except for the remainder, which either precision takes exactly.
-  const float lambdaS = steps.satelliteLongitude = storeSingle(degreesToRadians(entry.longitude));
-  const float lambdaO = steps.siteLongitude = site.siteLongitude;
-  steps.latitude = site.phi;
-  steps.rawDifference = storeSingle(Wide{lambdaO} - lambdaS);
-  const std::optional<float> halfTurn = differenceWithinHalfTurnFast(steps.rawDifference);
+  const std::optional<float> halfTurn =
+      differenceWithinHalfTurnFast(storeRawDifference(site, entry, steps));
   if (!halfTurn) return std::nullopt;
   const float d = steps.difference = *halfTurn;
 
