@@ -15,7 +15,6 @@
 // Prints, per part, the inputs, those the fast path served, the mismatches and the time;
 // exits 1 when any differs.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -30,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/slices.h"
 #include "console/text_to_number.h"
 #include "flow/site_pass.h"
 #include "geometry/look_angles.h"
@@ -78,23 +78,14 @@ void printRow(const char* part, const Tally& tally, double seconds) {
   std::fflush(stdout);
 }
 
-// Runs `work(first, last, tally)` over [0, count) in small slices handed out in turn, so that
-// the threads stay equally busy where the exact path is slower for some inputs than others.
+// Runs `work(first, last, tally)` over [0, count) in slices (bench/slices.h), a tally for
+// each thread, and sums the tallies.
 Tally spread(std::uint64_t count, std::uint64_t slice, int threads,
              const std::function<void(std::uint64_t, std::uint64_t, Tally&)>& work) {
-  std::atomic<std::uint64_t> next{0};
   std::vector<Tally> tallies(static_cast<std::size_t>(threads));
-  std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) {
-    workers.emplace_back([&, t] {
-      for (;;) {
-        const std::uint64_t first = next.fetch_add(slice);
-        if (first >= count) return;
-        work(first, std::min(count, first + slice), tallies[static_cast<std::size_t>(t)]);
-      }
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
+  forEachSlice(count, slice, threads, [&](std::uint64_t first, std::uint64_t last, int thread) {
+    work(first, last, tallies[static_cast<std::size_t>(thread)]);
+  });
   Tally total;
   for (const Tally& tally : tallies) total.add(tally);
   return total;

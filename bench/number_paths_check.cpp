@@ -10,7 +10,6 @@
 // Prints, per rendering, the floats served by the fast path, the mismatches and the time;
 // exits 1 when any text differs.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/slices.h"
 #include "listing/number_rendering.h"
 
 namespace kivron {
@@ -90,24 +90,16 @@ int run(int threads) {
   for (const Rendering& rendering : renderings) {
     const MaskField field = parseMask(rendering.mask);
     const auto start = std::chrono::steady_clock::now();
-    // Small slices handed out in turn keep the threads equally busy: the exact path is much
-    // slower for tiny magnitudes than for the others.
+    // Small slices handed out in turn (bench/slices.h) keep the threads equally busy: the
+    // exact path is much slower for tiny magnitudes than for the others.
     constexpr std::uint64_t kSlice = std::uint64_t{1} << 20;
-    std::atomic<std::uint64_t> next{0};
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        for (;;) {
-          const std::uint64_t first = next.fetch_add(kSlice);
-          if (first >= kAllFloats) return;
-          const Tally part = check(rendering, field, first, first + kSlice, report);
-          tallies[static_cast<std::size_t>(t)].served += part.served;
-          tallies[static_cast<std::size_t>(t)].mismatches += part.mismatches;
-        }
-      });
-    }
-    for (std::thread& worker : workers) worker.join();
+    forEachSlice(kAllFloats, kSlice, threads,
+                 [&](std::uint64_t first, std::uint64_t last, int thread) {
+                   const Tally part = check(rendering, field, first, last, report);
+                   tallies[static_cast<std::size_t>(thread)].served += part.served;
+                   tallies[static_cast<std::size_t>(thread)].mismatches += part.mismatches;
+                 });
     Tally total;
     for (const Tally& tally : tallies) {
       total.served += tally.served;
