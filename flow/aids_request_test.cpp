@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "flow/command_line.h"
+#include "tests/support/command_line_words.h"
 
 namespace kivron {
 namespace {
-
-// The aids' options as the command line's one table reads them.
-std::variant<CommandLine, CommandLineError> parse(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "kivron");
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
-}
 
 TEST(AidsRequest, OptionsThatRead) {
   using Action = CommandLine::Action;
@@ -50,7 +41,7 @@ TEST(AidsRequest, OptionsThatRead) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const auto parsed = parse(c.arguments);
+    const auto parsed = parseWords(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
         << std::get<CommandLineError>(parsed).message;
     const CommandLine& line = std::get<CommandLine>(parsed);
@@ -82,10 +73,10 @@ TEST(AidsRequest, OptionsThatAreRefused) {
   };
   for (const std::vector<std::string>& arguments : kCases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parse(arguments)));
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseWords(arguments)));
   }
   // --help wins over the aids, as over everything else.
-  const auto help = parse({"--help", "--aids"});
+  const auto help = parseWords({"--help", "--aids"});
   ASSERT_TRUE(std::holds_alternative<CommandLine>(help));
   EXPECT_EQ(std::get<CommandLine>(help).action, CommandLine::Action::Help);
 }

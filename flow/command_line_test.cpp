@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "console/fatal_error.h"
+#include "tests/support/command_line_words.h"
 
 namespace kivron {
 namespace {
-
-std::variant<CommandLine, CommandLineError> parse(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "kivron");
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
-}
 
 TEST(CommandLine, OptionsChooseWhatTheRunDoes) {
   using Action = CommandLine::Action;
@@ -42,7 +34,7 @@ TEST(CommandLine, OptionsChooseWhatTheRunDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const auto parsed = parse(c.arguments);
+    const auto parsed = parseWords(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
         << std::get<CommandLineError>(parsed).message;
     const CommandLine& line = std::get<CommandLine>(parsed);
@@ -89,7 +81,7 @@ TEST(CommandLine, WrongOptionsAndValuesAreOneLineEach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const auto parsed = parse(c.arguments);
+    const auto parsed = parseWords(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
     EXPECT_EQ(errorLine(std::get<CommandLineError>(parsed)), c.line);
   }
@@ -121,7 +113,7 @@ TEST(CommandLine, SkyChartIsOneSiteOnStandardOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const auto parsed = parse(c.arguments);
+    const auto parsed = parseWords(c.arguments);
     if (c.refusal) {
       ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
       EXPECT_EQ(errorLine(std::get<CommandLineError>(parsed)), c.refusal);
