@@ -19,19 +19,8 @@ runs=${KIVRON_BENCH_RUNS:-100}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [ -n "${KIVRON_BENCH_BINARY:-}" ]; then
-  kivron=$KIVRON_BENCH_BINARY
-else
-  kivron=$build/kivron
-  echo "building kivron (RelWithDebInfo) in $build" >&2
-  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRON_TESTS=OFF \
-      >"$work/build.log" 2>&1 ||
-    ! cmake --build "$build" --target kivron -j "$(nproc)" >>"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    echo "aids_bench: the build failed, nothing measured" >&2
-    exit 1
-  fi
-fi
+. "$root/bench/program.sh"
+bench_program aids_bench || exit 1
 [ -x "$kivron" ] || { echo "aids_bench: no program at $kivron" >&2; exit 1; }
 
 input=$work/answers.txt

@@ -36,19 +36,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # --- the program -----------------------------------------------------------------------------
-if [ -n "${KIVRON_BENCH_BINARY:-}" ]; then
-  kivron=$KIVRON_BENCH_BINARY
-else
-  kivron=$build/kivron
-  echo "building kivron (RelWithDebInfo) in $build" >&2
-  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRON_TESTS=OFF \
-      >"$work/build.log" 2>&1 ||
-    ! cmake --build "$build" --target kivron -j "$(nproc)" >>"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    echo "run_bench: the build failed, nothing measured" >&2
-    exit 1
-  fi
-fi
+. "$root/bench/program.sh"
+bench_program run_bench || exit 1
 if [ ! -x "$kivron" ]; then
   echo "run_bench: no program at $kivron" >&2
   exit 1

@@ -28,19 +28,8 @@ jobs_list=${KIVRON_BENCH_JOBS:-"1 2 4 8"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [ -n "${KIVRON_BENCH_BINARY:-}" ]; then
-  kivron=$KIVRON_BENCH_BINARY
-else
-  kivron=$build/kivron
-  echo "building kivron (RelWithDebInfo) in $build" >&2
-  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVRON_TESTS=OFF \
-      >"$work/build.log" 2>&1 ||
-    ! cmake --build "$build" --target kivron -j "$(nproc)" >>"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    echo "sites_bench: the build failed, nothing measured" >&2
-    exit 1
-  fi
-fi
+. "$root/bench/program.sh"
+bench_program sites_bench || exit 1
 if [ ! -x "$kivron" ] || ! /usr/bin/time -f %M true >/dev/null 2>&1; then
   echo "sites_bench: needs the program at $kivron and GNU time (/usr/bin/time)" >&2
   exit 1
