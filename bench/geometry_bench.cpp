@@ -17,6 +17,18 @@ constexpr float kSiteLatitude = 33.7f;
 constexpr float kSiteLongitude = 95.5f;
 constexpr const char* kLatitudeText = "33.7";
 
+// The built-in catalogue as the reader hands it out, the alignment point on the site's own
+// meridian as the pass puts it.
+std::vector<CatalogueEntry> catalogueAsRead() {
+  std::vector<CatalogueEntry> entries;
+  CatalogueReader reader;
+  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
+  entries.front().longitude = kSiteLongitude;
+  return entries;
+}
+
+using Evaluation = EntryEvaluation (*)(const SiteQuantities&, const CatalogueEntry&);
+
 void BM_EvaluateWholeCatalogue(benchmark::State& state) {
   for (auto _ : state) {
     float latitude = kSiteLatitude;
@@ -49,10 +61,7 @@ void BM_ReadWholeCatalogue(benchmark::State& state) {
 BENCHMARK(BM_ReadWholeCatalogue);
 
 void BM_EvaluateEntriesAlreadyRead(benchmark::State& state) {
-  std::vector<CatalogueEntry> entries;
-  CatalogueReader reader;
-  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
-  entries.front().longitude = kSiteLongitude;
+  const std::vector<CatalogueEntry> entries = catalogueAsRead();
   for (auto _ : state) {
     float latitude = kSiteLatitude;
     for (const CatalogueEntry& entry : entries) {
@@ -63,50 +72,29 @@ void BM_EvaluateEntriesAlreadyRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateEntriesAlreadyRead);
 
-// The pass as the driver makes it now: the site prepared once, then every entry against it.
-// BM_EvaluateEntriesAlreadyRead prepares the site again for every entry.
-void BM_EvaluatePreparedSite(benchmark::State& state) {
-  std::vector<CatalogueEntry> entries;
-  CatalogueReader reader;
-  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
-  entries.front().longitude = kSiteLongitude;
+// The pass as the driver makes it now: the site prepared once, then every entry against it,
+// on the fast path (with its fallback) and through the exact path alone, as every entry was
+// evaluated before the fast path. BM_EvaluateEntriesAlreadyRead prepares the site again for
+// every entry.
+void BM_EvaluatePreparedSite(benchmark::State& state, Evaluation evaluate) {
+  const std::vector<CatalogueEntry> entries = catalogueAsRead();
   for (auto _ : state) {
     const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
     for (const CatalogueEntry& entry : entries) {
-      benchmark::DoNotOptimize(evaluateEntry(site, entry));
+      benchmark::DoNotOptimize(evaluate(site, entry));
     }
   }
   state.SetItemsProcessed(state.iterations() * kCatalogueEntryCount);
 }
-BENCHMARK(BM_EvaluatePreparedSite);
-
-// The same through the exact path alone, as every entry was evaluated before the fast path.
-void BM_EvaluatePreparedSiteExact(benchmark::State& state) {
-  std::vector<CatalogueEntry> entries;
-  CatalogueReader reader;
-  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) entries.push_back(reader.readEntry());
-  entries.front().longitude = kSiteLongitude;
-  for (auto _ : state) {
-    const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
-    for (const CatalogueEntry& entry : entries) {
-      benchmark::DoNotOptimize(evaluateEntryExact(site, entry));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kCatalogueEntryCount);
-}
-BENCHMARK(BM_EvaluatePreparedSiteExact);
+BENCHMARK_CAPTURE(BM_EvaluatePreparedSite, fast, static_cast<Evaluation>(&evaluateEntry));
+BENCHMARK_CAPTURE(BM_EvaluatePreparedSite, exact, static_cast<Evaluation>(&evaluateEntryExact));
 
 // One listed entry on each path, the site prepared once: the entries PARIS, TEXAS lists,
 // which run every step. The time per item is the cost of one row's arithmetic.
-using Evaluation = EntryEvaluation (*)(const SiteQuantities&, const CatalogueEntry&);
-
 void BM_EvaluateListedEntries(benchmark::State& state, Evaluation evaluate) {
   const SiteQuantities site = prepareSite(kSiteLatitude, kSiteLongitude, kLatitudeText);
   std::vector<CatalogueEntry> listed;
-  CatalogueReader reader;
-  for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) {
-    CatalogueEntry entry = reader.readEntry();
-    if (i == 1) entry.longitude = kSiteLongitude;
+  for (const CatalogueEntry& entry : catalogueAsRead()) {
     if (evaluateEntryExact(site, entry).outcome == EntryOutcome::Listed) listed.push_back(entry);
   }
   for (auto _ : state) {
