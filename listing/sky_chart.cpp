@@ -429,6 +429,21 @@ void appendCircle(std::string& out, Point centre, double radius, std::string_vie
   out += "/>\n";
 }
 
+void appendRect(std::string& out, Point corner, double width, double height,
+                std::string_view attributes) {
+  out += "<rect x=\"";
+  appendNumber(out, corner.x);
+  out += "\" y=\"";
+  appendNumber(out, corner.y);
+  out += "\" width=\"";
+  appendNumber(out, width);
+  out += "\" height=\"";
+  appendNumber(out, height);
+  out += "\" ";
+  out += attributes;
+  out += "/>\n";
+}
+
 void appendPolygon(std::string& out, const std::vector<Point>& points,
                    std::string_view attributes) {
   out += "<polygon points=\"";
@@ -488,17 +503,7 @@ void appendRimLabels(std::string& out, const Chart& chart) {
         cardinal ? std::string(kCardinal[azimuth / 90]) : std::to_string(azimuth) + "\u00B0";
     const double width = (cardinal ? 1 : 4) * kCharWidthEm * kRimFontSize + 2 * kBackingPad;
     const double height = (kAscentEm + kDescentEm) * kRimFontSize;
-    out += "<rect x=\"";
-    appendNumber(out, middle.x - width / 2);
-    out += "\" y=\"";
-    appendNumber(out, middle.y - height / 2);
-    out += "\" width=\"";
-    appendNumber(out, width);
-    out += "\" height=\"";
-    appendNumber(out, height);
-    out += "\" ";
-    out += paint(kPaper);
-    out += "/>\n";
+    appendRect(out, {middle.x - width / 2, middle.y - height / 2}, width, height, paint(kPaper));
     appendTextElement(out, middle.x, baselineFor(middle.y, kRimFontSize),
                       {kRimFontSize, Anchor::Middle, cardinal, kInk}, text);
   }
@@ -808,13 +813,7 @@ std::string renderSkyChart(const SkyChartInput& input) {
     appendText(out, place);
   }
   out += "</title>\n";
-  out += "<rect x=\"0\" y=\"0\" width=\"";
-  appendNumber(out, kPageWidth);
-  out += "\" height=\"";
-  appendNumber(out, kPageHeight);
-  out += "\" ";
-  out += paint(kPaper);
-  out += "/>\n";
+  appendRect(out, {0, 0}, kPageWidth, kPageHeight, paint(kPaper));
 
   // The title band.
   const double aidsStart = appendAids(out, input);
