@@ -29,21 +29,8 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// The characters of a UTF-8 text, one string each: one key each when typed.
-std::vector<std::string> characters(std::string_view text) {
-  std::vector<std::string> result;
-  for (char byte : text) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !result.empty()) {
-      result.back() += byte;
-    } else {
-      result.emplace_back(1, byte);
-    }
-  }
-  return result;
-}
-
 int columnsOf(std::string_view utf8) {
-  return static_cast<int>(characters(utf8).size());
+  return static_cast<int>(utf8Characters(utf8).size());
 }
 
 std::string readFile(const std::string& path) {
@@ -112,7 +99,7 @@ bool awaitsKeyAt(const PtySession& session, int row, int column) {
 // Types `text` (UTF-8) one character at a time, as a person would, waits until the row after
 // the prompt shows it with the cursor right after it, and presses Enter.
 void answer(PtySession& session, int row, const std::string& prompt, const std::string& text) {
-  for (const std::string& key : characters(text)) session.send(key);
+  for (const std::string& key : utf8Characters(text)) session.send(key);
   ASSERT_TRUE(session.waitFor([&] {
     return session.row(row) == trimmed(prompt + text) &&
            awaitsKeyAt(session, row, columnsOf(prompt + text) + 1);
@@ -156,14 +143,6 @@ void typeDialogue(PtySession& session, const Answers& answers, std::size_t& list
   answer(session, 2, "? ", answers.longitude);
 }
 
-// What the screen showed from `listingStart` on: rows scrolled off, then those above the cursor.
-std::vector<std::string> screenRows(const PtySession& session, std::size_t listingStart) {
-  std::vector<std::string> rows(session.scrolledOff().begin() + static_cast<long>(listingStart),
-                                session.scrolledOff().end());
-  for (int row = 1; row < session.cursorRow(); ++row) rows.push_back(session.row(row));
-  return rows;
-}
-
 // The place line of a listing: the line that holds the latitude label.
 std::string placeLine(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -195,7 +174,7 @@ TEST(CharactersE2e, Utf8AnswerFileAndTypingGiveTheSameListing) {
   typeDialogue(session, kMontreal, listingStart);
   if (testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(session.waitExit(), ExitStatus::exited(0)) << session.dump();
-  EXPECT_EQ(joined(screenRows(session, listingStart)), joined(expected));
+  EXPECT_EQ(joined(session.rowsShownSince(listingStart)), joined(expected));
   EXPECT_EQ(session.bellCount(), 0);
 }
 
@@ -235,7 +214,7 @@ TEST(CharactersE2e, UnderTheCLocaleAnAccentedKeyBeepsAndTheCursorStaysInStep) {
   ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 24, 42); })) << session.dump();
   session.send("S\r");
   awaitPlacePage(session);
-  for (const std::string& key : characters("MONTRÉAL")) session.send(key);
+  for (const std::string& key : utf8Characters("MONTRÉAL")) session.send(key);
   ASSERT_TRUE(session.waitFor([&] {
     return session.row(7) == "? MONTRAL" && awaitsKeyAt(session, 7, 10) && session.bellCount() == 2;
   })) << session.dump();
@@ -264,7 +243,7 @@ TEST(CharactersE2e, UnderTheCLocaleAPcCharacterIsShownAsOneQuestionMark) {
       PtyOptions{.argv = {"/bin/sh", "-c", "exec \"$0\" < \"$1\"", KIVRON_BINARY, answers},
                  .environment = {"LANG=C"}});
   ASSERT_EQ(session.waitExit(), ExitStatus::exited(0)) << session.dump();
-  EXPECT_EQ(placeLine(screenRows(session, 0)),
+  EXPECT_EQ(placeLine(session.rowsShownSince(0)),
             "CORU?A, ESPA?A" + std::string(16, ' ') + " LATITUDE    LONGITUDE");
   EXPECT_FALSE(hasHighByte(session.output())) << escaped(session.output());
 }

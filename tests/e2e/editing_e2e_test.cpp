@@ -31,22 +31,9 @@ const std::string kRight = "\x1b[C";
 const std::string kIns = "\x1b[2~";
 const std::string kCtrlRight = "\x1b[1;5C";
 
-// The characters of a UTF-8 text, one string each.
-std::vector<std::string> characters(std::string_view text) {
-  std::vector<std::string> result;
-  for (char byte : text) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !result.empty()) {
-      result.back() += byte;
-    } else {
-      result.emplace_back(1, byte);
-    }
-  }
-  return result;
-}
-
 // A row as rowRaw() gives it: the text and blanks up to 80 columns.
 std::string padded(const std::string& text) {
-  return text + std::string(80 - characters(text).size(), ' ');
+  return text + std::string(80 - utf8Characters(text).size(), ' ');
 }
 
 // Where an answer is typed: the row of its prompt and the column right after the prompt.
@@ -123,7 +110,7 @@ struct Edit {
 
 // The line after typing '#' in the state the edit left, in the mode its cursor shows.
 std::string withMarker(const Edit& edit) {
-  std::vector<std::string> chars = characters(edit.line);
+  std::vector<std::string> chars = utf8Characters(edit.line);
   const auto at = chars.begin() + edit.position;
   if (edit.shape == kInsert || at == chars.end()) {
     chars.insert(at, "#");
@@ -140,7 +127,7 @@ void checkEdit(const Edit& edit) {
   ASSERT_TRUE(reachDestinationQuestion(session));
   session.send(edit.typed);
   ASSERT_TRUE(waitForLine(session, kDestination, edit.typed,
-                          static_cast<int>(characters(edit.typed).size())));
+                          static_cast<int>(utf8Characters(edit.typed).size())));
   session.send(edit.keys);
   ASSERT_TRUE(waitForLine(session, kDestination, edit.line, edit.position, edit.shape));
   // Nothing of the keys is left over to act later: the next character lands where the

@@ -132,15 +132,6 @@ void typeDialogue(PtySession& session, const Answers& answers, std::size_t& list
   answer(session, 2, "? ", answers.longitude);
 }
 
-// What the screen showed of the listing: the rows that scrolled off the top and the rows
-// above the cursor, in order, trailing blanks removed.
-std::vector<std::string> screenListing(const PtySession& session, std::size_t listingStart) {
-  std::vector<std::string> rows(session.scrolledOff().begin() + static_cast<long>(listingStart),
-                                session.scrolledOff().end());
-  for (int row = 1; row < session.cursorRow(); ++row) rows.push_back(session.row(row));
-  return rows;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -224,7 +215,7 @@ TEST(ListingE2e, WholeDialogueEndsWithTheListingOnTheScreen) {
 
     // Everything that went past on the screen is the listing of the batch run, line for line;
     // its end stands on the screen, the last row just above the cursor.
-    const std::vector<std::string> shown = screenListing(session, listingStart);
+    const std::vector<std::string> shown = session.rowsShownSince(listingStart);
     EXPECT_EQ(joined(shown), joined(expected)) << session.dump();
     EXPECT_TRUE(session.cursorAt(24, 1)) << session.dump();
     EXPECT_EQ(session.row(23), expected.back());

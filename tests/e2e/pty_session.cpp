@@ -433,6 +433,25 @@ int PtySession::onPushLine(int columns, const VTermScreenCell* cells, void* self
   return 1;
 }
 
+std::vector<std::string> PtySession::rowsShownSince(std::size_t scrolledOffBefore) const {
+  std::vector<std::string> rows(scrolledOff_.begin() + static_cast<long>(scrolledOffBefore),
+                                scrolledOff_.end());
+  for (int row = 1; row < cursorRow(); ++row) rows.push_back(this->row(row));
+  return rows;
+}
+
+std::vector<std::string> utf8Characters(std::string_view text) {
+  std::vector<std::string> result;
+  for (char byte : text) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !result.empty()) {
+      result.back() += byte;
+    } else {
+      result.emplace_back(1, byte);
+    }
+  }
+  return result;
+}
+
 std::string escaped(std::string_view bytes) {
   std::string out;
   for (unsigned char byte : bytes) {

@@ -132,6 +132,9 @@ class PtySession {
   /// trailing blanks removed. libvterm fills this for a scroll of the whole screen and for
   /// a scroll region that starts at row 1.
   const std::vector<std::string>& scrolledOff() const { return scrolledOff_; }
+  /// What the screen has shown since `scrolledOffBefore` rows had scrolled off: the rows that
+  /// scrolled off since, then the rows above the cursor, in order, trailing blanks removed.
+  std::vector<std::string> rowsShownSince(std::size_t scrolledOffBefore) const;
   /// The whole screen with row numbers and the cursor state, for failure messages.
   std::string dump() const;
 
@@ -194,5 +197,8 @@ class PtySession {
 /// Terminal bytes made readable for a failure message: ESC as \e, CR as \r, LF as \n,
 /// other control bytes as \xNN.
 std::string escaped(std::string_view bytes);
+
+/// The characters of a UTF-8 text, one string each: one key each when typed.
+std::vector<std::string> utf8Characters(std::string_view text);
 
 }  // namespace kivron
