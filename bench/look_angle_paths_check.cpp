@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "bench/slices.h"
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "flow/site_pass.h"
 #include "geometry/look_angles.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "listing/number_rendering.h"
 
 namespace kivron {

@@ -9,7 +9,7 @@
 
 #include "console/key.h"
 #include "console/line_editor.h"
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 
 namespace kivron {
 

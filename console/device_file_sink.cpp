@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 namespace {

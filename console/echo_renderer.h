@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 #include "console/line_editor.h"
 #include "console/terminal_bytes.h"
 

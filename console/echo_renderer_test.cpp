@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 #include "tests/support/recording_sink.h"
 
 namespace kivron {

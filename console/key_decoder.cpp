@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/code_page.h"
+#include "floor/code_page.h"
 
 namespace kivron {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <utility>
 
-#include "console/code_page.h"
+#include "floor/code_page.h"
 #include "console/key.h"
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 

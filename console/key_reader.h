@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "console/byte_source.h"
-#include "console/fatal_error.h"
+#include "floor/byte_source.h"
+#include "floor/fatal_error.h"
 #include "console/key.h"
 
 namespace kivron {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "console/key.h"
-#include "console/text.h"
-#include "console/text_page.h"
+#include "floor/text.h"
+#include "floor/text_page.h"
 
 namespace kivron {
 

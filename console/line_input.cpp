@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 namespace {

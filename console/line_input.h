@@ -11,9 +11,9 @@
 
 #include "console/key.h"
 #include "console/line_editor.h"
-#include "console/output_channel.h"
-#include "console/text.h"
-#include "console/text_page.h"
+#include "floor/output_channel.h"
+#include "floor/text.h"
+#include "floor/text_page.h"
 
 namespace kivron {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/scripted_keys.h"
 

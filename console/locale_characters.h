@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/code_page.h"
+#include "floor/code_page.h"
 
 namespace kivron {
 

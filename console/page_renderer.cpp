@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 namespace {

@@ -35,9 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 #include "console/terminal_bytes.h"
-#include "console/text_page.h"
+#include "floor/text_page.h"
 
 namespace kivron {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
-#include "console/fatal_error.h"
+#include "floor/byte_sink.h"
+#include "floor/fatal_error.h"
 #include "console/printer_sink.h"
 #include "console/printer_system.h"
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 
 extern char** environ;
 

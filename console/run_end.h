@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 #include "console/console.h"
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 

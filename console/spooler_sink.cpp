@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/code_page.h"
+#include "floor/code_page.h"
 
 namespace kivron {
 

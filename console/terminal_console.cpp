@@ -31,15 +31,15 @@
 #include <functional>
 #include <string>
 
-#include "console/byte_source.h"
+#include "floor/byte_source.h"
 #include "console/echo_renderer.h"
-#include "console/fatal_error.h"
-#include "console/gathering_sink.h"
+#include "floor/fatal_error.h"
+#include "floor/gathering_sink.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/locale_characters.h"
 #include "console/page_renderer.h"
-#include "console/settings.h"
+#include "floor/settings.h"
 
 extern char** environ;
 

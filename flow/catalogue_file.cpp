@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 #include "flow/command_line.h"
 #include "geometry/user_catalogue.h"
 

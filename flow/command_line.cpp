@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "console/code_page.h"
-#include "console/settings.h"
+#include "floor/code_page.h"
+#include "floor/settings.h"
 #include "flow/aids_request.h"
 #include "flow/site_entry.h"
 

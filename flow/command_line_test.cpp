@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "tests/support/command_line_words.h"
 
 namespace kivron {

@@ -4,7 +4,7 @@
 // as a FatalError or a BreakKey, and it ends the run through console/run_end.h.
 #pragma once
 
-#include "console/text.h"
+#include "floor/text.h"
 
 namespace kivron {
 

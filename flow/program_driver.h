@@ -2,7 +2,7 @@
 // any Console and printer device, so that tests can run it whole.
 #pragma once
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 #include "console/console.h"
 #include "console/line_input.h"
 #include "flow/aids_request.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/fatal_error.h"
-#include "console/settings.h"
+#include "floor/fatal_error.h"
+#include "floor/settings.h"
 #include "flow/command_line.h"
 #include "flow/site_entry.h"
 #include "flow/site_pass.h"

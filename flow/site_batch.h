@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 #include "flow/site_pass.h"
 #include "geometry/geometry.h"
 #include "listing/listing_formats.h"

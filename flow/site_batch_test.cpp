@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "console/fatal_error.h"
-#include "console/output_channel.h"
+#include "floor/fatal_error.h"
+#include "floor/output_channel.h"
 #include "flow/site_pass.h"
 #include "tests/support/recording_sink.h"
 

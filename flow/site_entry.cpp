@@ -1,8 +1,8 @@
 #include "flow/site_entry.h"
 
-#include "console/fatal_error.h"
-#include "console/single_precision.h"
-#include "console/text_to_number.h"
+#include "floor/fatal_error.h"
+#include "floor/single_precision.h"
+#include "floor/text_to_number.h"
 
 namespace kivron {
 namespace {

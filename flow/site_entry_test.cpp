@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 namespace {

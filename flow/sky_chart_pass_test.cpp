@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/output_channel.h"
-#include "console/text_to_number.h"
+#include "floor/output_channel.h"
+#include "floor/text_to_number.h"
 #include "flow/program_driver.h"
 #include "geometry/look_angles.h"
 #include "listing/number_rendering.h"

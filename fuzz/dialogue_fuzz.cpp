@@ -34,10 +34,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 #include "console/run_end.h"
 #include "console/terminal_bytes.h"
 #include "flow/program_driver.h"

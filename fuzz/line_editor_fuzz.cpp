@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/line_editor.h"
-#include "console/text_page.h"
+#include "floor/text_page.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
 

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "console/printer_device.h"
 #include "tests/support/fake_printer_system.h"
 #include "tests/support/fuzz_check.h"

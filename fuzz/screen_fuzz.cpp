@@ -31,15 +31,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/code_page.h"
-#include "console/fatal_error.h"
+#include "floor/code_page.h"
+#include "floor/fatal_error.h"
 #include "console/key.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/line_editor.h"
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 #include "console/page_renderer.h"
-#include "console/text_page.h"
+#include "floor/text_page.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
 

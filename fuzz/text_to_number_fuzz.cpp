@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "tests/support/fuzz_check.h"
 
 namespace kivron {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text.h"
+#include "floor/text.h"
 
 namespace kivron {
 

@@ -4,7 +4,7 @@
 // FatalError for flow/ to report.
 #pragma once
 
-#include "console/text.h"
+#include "floor/text.h"
 
 namespace kivron {
 

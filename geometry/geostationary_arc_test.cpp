@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"
 

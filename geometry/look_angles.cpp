@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 
 namespace kivron {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/fatal_error.h"
-#include "console/single_precision.h"
+#include "floor/fatal_error.h"
+#include "floor/single_precision.h"
 #include "geometry/geometry.h"
 
 namespace kivron {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "geometry/satellite_catalogue.h"
 
 namespace kivron {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "console/text.h"
+#include "floor/text.h"
 #include "geometry/magnetic_field.h"
 #include "geometry/sky_direction.h"
 #include "geometry/sun_track.h"

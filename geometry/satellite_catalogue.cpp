@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "geometry/look_angles.h"
 
 namespace kivron {

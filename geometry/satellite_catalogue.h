@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "console/fatal_error.h"
-#include "console/text.h"
+#include "floor/fatal_error.h"
+#include "floor/text.h"
 #include "geometry/geometry.h"
 
 namespace kivron {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "geometry/csv_record.h"
 
 namespace kivron {

@@ -1,12 +1,12 @@
 // The alignment listing: the heading that names the site, the declination line, the column
 // headings and one row per visible satellite, on the screen or on the printer. This file
-// decides what is written and in which column; the channels (console/output_channel.h) own
+// decides what is written and in which column; the channels (floor/output_channel.h) own
 // the column rules, and number_rendering.h the texts of the numbers.
 #pragma once
 
 #include <string_view>
 
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 #include "geometry/geometry.h"
 #include "listing/site_result.h"
 

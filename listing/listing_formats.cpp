@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/code_page.h"
-#include "console/output_channel.h"
+#include "floor/code_page.h"
+#include "floor/output_channel.h"
 #include "listing/alignment_listing.h"
 #include "listing/pointing_aids_listing.h"
 #include "listing/sky_chart.h"

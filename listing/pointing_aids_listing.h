@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 #include "geometry/pointing_aids.h"
 
 namespace kivron {

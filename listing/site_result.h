@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/fatal_error.h"
-#include "console/text.h"
+#include "floor/fatal_error.h"
+#include "floor/text.h"
 #include "geometry/geometry.h"
 #include "geometry/pointing_aids.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/code_page.h"
+#include "floor/code_page.h"
 #include "geometry/sky_direction.h"
 #include "listing/number_rendering.h"
 #include "listing/pointing_aids_listing.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "floor/text.h"
 #include "geometry/geometry.h"
 #include "listing/site_result.h"
 

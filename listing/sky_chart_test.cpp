@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 #include "flow/sky_chart_pass.h"
 #include "geometry/look_angles.h"
 #include "geometry/satellite_catalogue.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/byte_source.h"
+#include "floor/byte_source.h"
 
 namespace kivron {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 
 namespace kivron {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 #include "console/key.h"
 #include "console/key_decoder.h"
 

@@ -1,4 +1,4 @@
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 namespace {

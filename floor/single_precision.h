@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "console/fatal_error.h"
+#include "floor/fatal_error.h"
 
 namespace kivron {
 

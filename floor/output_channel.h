@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_sink.h"
-#include "console/settings.h"
-#include "console/text_page.h"
+#include "floor/byte_sink.h"
+#include "floor/settings.h"
+#include "floor/text_page.h"
 
 namespace kivron {
 

@@ -1,4 +1,4 @@
-#include "console/text_to_number.h"
+#include "floor/text_to_number.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "console/output_channel.h"
+#include "floor/output_channel.h"
 
 #include <algorithm>
 #include <cassert>

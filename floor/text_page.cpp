@@ -1,8 +1,8 @@
-#include "console/text_page.h"
+#include "floor/text_page.h"
 
 #include <algorithm>
 
-#include "console/settings.h"
+#include "floor/settings.h"
 
 namespace kivron {
 

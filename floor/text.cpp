@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "floor/text.h"
 
 namespace kivron {
 

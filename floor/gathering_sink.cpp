@@ -1,4 +1,4 @@
-#include "console/gathering_sink.h"
+#include "floor/gathering_sink.h"
 
 namespace kivron {
 

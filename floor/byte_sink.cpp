@@ -1,4 +1,4 @@
-#include "console/byte_sink.h"
+#include "floor/byte_sink.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/code_page.h"
+#include "floor/code_page.h"
 
 namespace kivron {
 namespace {

@@ -1,12 +1,12 @@
-#include "console/gathering_sink.h"
+#include "floor/gathering_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/fatal_error.h"
-#include "console/output_channel.h"
+#include "floor/fatal_error.h"
+#include "floor/output_channel.h"
 #include "tests/support/recording_sink.h"
 
 namespace kivron {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/byte_sink.h"
-#include "console/settings.h"
+#include "floor/byte_sink.h"
+#include "floor/settings.h"
 
 namespace kivron {
 
