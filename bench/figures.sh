@@ -186,6 +186,14 @@ echo "kivron's speed figures: $kivron on $(nproc) processors, load $(cut -d' ' -
 echo "ratios: kivron's wall time over the other's, per pair of runs; (x, y): the do-nothing program's"
 printf '%-26s %-34s %7s %7s %7s %6s\n' figure value low median high runs
 printf '%s\n' "${rows[@]}"
+echo
+echo "the runs measured (answers: S / PARIS, TEXAS / 33.7 / 95.5 on standard input):"
+echo "  batch floor    LANG=C.UTF-8 kivron < answers   against a static C main returning 0"
+echo "  single site    LANG=C|C.UTF-8 kivron ${single[*]}   against the same"
+echo "  aids cost      kivron ${aids[*]} < answers   against kivron < answers"
+echo "  terminal       bench/terminal_bench.py kivron (80 x 25 pty, TERM=xterm-256color, C.UTF-8)"
+echo "  sites/s        kivron --sites SITES --format csv --jobs 1 > /dev/null ($sites sites)"
+echo "  memory         kivron --sites SITES --format csv [--catalogue 359 SATELLITES] > /dev/null"
 if [ -n "$floor_output" ]; then
   echo
   echo "bench/sites_floor.sh:"
