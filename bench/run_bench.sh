@@ -217,7 +217,7 @@ else
 fi
 if paired=$(paired_runs); then
   read -r pair_kivron_mean pair_kivron_median pair_ref_mean pair_ref_median pair_mean \
-    pair_median pair_of_medians <<<"$paired"
+    pair_median pair_of_medians _ _ <<<"$paired"
 else
   pair_mean=n/a pair_median=n/a
 fi

@@ -5,27 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/keys.h"
+
 namespace kivron {
 namespace {
 
-const Key kEnter{KeyKind::Enter, 0};
-const Key kBackspace{KeyKind::Backspace, 0};
-const Key kDel{KeyKind::Del, 0};
-const Key kLeft{KeyKind::LeftArrow, 0};
-const Key kRight{KeyKind::RightArrow, 0};
-const Key kHome{KeyKind::Home, 0};
-const Key kEnd{KeyKind::End, 0};
-const Key kCtrlLeft{KeyKind::CtrlLeft, 0};
-const Key kCtrlRight{KeyKind::CtrlRight, 0};
-const Key kCtrlEnd{KeyKind::CtrlEnd, 0};
-const Key kEsc{KeyKind::Esc, 0};
-const Key kIns{KeyKind::Ins, 0};
-const Key kTab{KeyKind::Tab, 0};
-const Key kCtrlEnter{KeyKind::CtrlEnter, 0};
-const Key kCtrlT{KeyKind::CtrlT, 0};
-const Key kBreak{KeyKind::Break, 0};
-const Key kBeep{KeyKind::Beep, 0};
-const Key kIgnored{KeyKind::Ignored, 0};
 Key character(std::uint8_t code) {
   return Key{KeyKind::Character, code};
 }

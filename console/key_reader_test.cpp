@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "tests/support/keys.h"
 #include "tests/support/memory_bytes.h"
 
 namespace kivron {
 namespace {
 
-const Key kEnter{KeyKind::Enter, 0};
-const Key kEsc{KeyKind::Esc, 0};
-const Key kLeft{KeyKind::LeftArrow, 0};
 Key character(char c) {
   return Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
 }

@@ -6,28 +6,10 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "tests/support/keys.h"
 
 namespace kivron {
 namespace {
-
-const Key kEnter{KeyKind::Enter, 0};
-const Key kBackspace{KeyKind::Backspace, 0};
-const Key kDel{KeyKind::Del, 0};
-const Key kLeft{KeyKind::LeftArrow, 0};
-const Key kRight{KeyKind::RightArrow, 0};
-const Key kHome{KeyKind::Home, 0};
-const Key kEnd{KeyKind::End, 0};
-const Key kCtrlLeft{KeyKind::CtrlLeft, 0};
-const Key kCtrlRight{KeyKind::CtrlRight, 0};
-const Key kCtrlEnd{KeyKind::CtrlEnd, 0};
-const Key kEsc{KeyKind::Esc, 0};
-const Key kIns{KeyKind::Ins, 0};
-const Key kTab{KeyKind::Tab, 0};
-const Key kCtrlEnter{KeyKind::CtrlEnter, 0};
-const Key kCtrlT{KeyKind::CtrlT, 0};
-const Key kBreak{KeyKind::Break, 0};
-const Key kBeep{KeyKind::Beep, 0};
-const Key kIgnored{KeyKind::Ignored, 0};
 
 // Everything a page passes on to a terminal, counted.
 class RecordingMirror final : public PageMirror {
@@ -493,7 +475,7 @@ TEST(LineEditor, ALongLineOnATinyPage) {
   EXPECT_EQ(small.line(), "abcdef");
   EXPECT_EQ(oneRow.rowText(1), "abcd");
   EXPECT_EQ(oneRow.rowText(2), "ef  ");
-  small.feed(Key{KeyKind::CtrlT, 0});
+  small.feed(kCtrlT);
   EXPECT_EQ(oneRow.rowText(1), "ef  ") << "the labels' row scrolled up first";
   EXPECT_EQ(oneRow.rowText(2), "    ") << "four columns hold no 8-column field";
 
@@ -502,8 +484,8 @@ TEST(LineEditor, ALongLineOnATinyPage) {
   TextPage short24(80, 24);
   LineEditor trailing(short24, 23, 75);
   typeText(trailing, "abcdef      ");  // the blanks end on row 24
-  trailing.feed(Key{KeyKind::Home, 0});
-  trailing.feed(Key{KeyKind::CtrlT, 0});
+  trailing.feed(kHome);
+  trailing.feed(kCtrlT);
   EXPECT_EQ(short24.rowText(22).substr(74), "abcdef");
   EXPECT_EQ(short24.rowText(24).substr(0, 9), "1       2");
   EXPECT_EQ(trailing.cursorRow(), 22);
@@ -577,8 +559,8 @@ TEST(LineEditor, TheEchoFollowsEachHandledKeyAndHearsEachBeep) {
   editor.feed(keyForCode('b'), true);  // collected: nothing to show yet
   editor.feed(keyForCode('c'));
   editor.feed(kLeft);
-  editor.feed(Key{KeyKind::Beep, 0});
-  editor.feed(Key{KeyKind::Ins, 0});
+  editor.feed(kBeep);
+  editor.feed(kIns);
   editor.feed(kEnter);
   EXPECT_EQ(echo.shown, (std::vector<std::string>{"|0u", "a|1u", "abc|3u", "abc|2u", "beep",
                                                   "abc|2u", "abc|2b", "abc|2h", "finish"}));
@@ -611,7 +593,7 @@ TEST(LineEditor, AResizeLaysTheLineOutForTheNewWidth) {
 
   ASSERT_EQ(page.resize(8, 6), 4);  // the cursor's row 10 becomes the window's last, row 6
   EXPECT_EQ(page.rowText(6), "Q? abcde") << "cut at the new width";
-  editor.feed(Key{KeyKind::Resize, 0});
+  editor.feed(kResize);
   EXPECT_EQ(page.rowText(5), "Q? abcde");
   EXPECT_EQ(page.rowText(6), "fghij   ");
   EXPECT_EQ(page.cursorRow(), 6);
@@ -620,7 +602,7 @@ TEST(LineEditor, AResizeLaysTheLineOutForTheNewWidth) {
 
   // Wider again: one row holds it all, the row below is blanked.
   ASSERT_EQ(page.resize(30, 6), 0);
-  editor.feed(Key{KeyKind::Resize, 0});
+  editor.feed(kResize);
   EXPECT_EQ(page.rowText(5), "Q? abcdefghij" + std::string(17, ' '));
   EXPECT_EQ(page.rowText(6), std::string(30, ' '));
   EXPECT_EQ(page.cursorColumn(), 14);
@@ -628,7 +610,7 @@ TEST(LineEditor, AResizeLaysTheLineOutForTheNewWidth) {
   // A prompt's row cut short of the line's start: the line starts on the next row, and the
   // window scrolls until its end is on it.
   ASSERT_EQ(page.resize(3, 6), 0);
-  editor.feed(Key{KeyKind::Resize, 0});
+  editor.feed(kResize);
   EXPECT_EQ(page.rowText(2), "Q? ");
   EXPECT_EQ(page.rowText(3), "abc");
   EXPECT_EQ(page.rowText(6), "j  ");

@@ -2,10 +2,15 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include "floor/settings.h"
 
 namespace kivron {
 namespace {
@@ -13,8 +18,46 @@ namespace {
 // The codeset that nl_langinfo names for the C and POSIX locales.
 constexpr const char* kAsciiCodeset = "ANSI_X3.4-1968";
 
+// The locale name that setlocale(LC_CTYPE, "") takes from the environment.
+const char* ctypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// Whether the locale directory `directory` under the C library's default path holds an
+// LC_CTYPE.
+bool installedLocale(const std::string& directory) {
+  std::string path(settings::kLocaleDirectory);
+  path += '/';
+  path += directory;
+  path += "/LC_CTYPE";
+  return access(path.c_str(), R_OK) == 0;
+}
+
+// A codeset name as the C library compares it: letters and digits only, in lower case.
+std::string normalizedCodeset(std::string_view codeset) {
+  std::string normal;
+  for (const char c : codeset) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return normal;
+}
+
+// The codeset of the locale: from its name where that tells it (setlocale would find the
+// C.UTF-8 of most systems only after reading the locale alias file), otherwise as
+// setlocale and nl_langinfo give it.
 const std::string& localeCodeset() {
   static const std::string codeset = [] {
+    const LocaleNameCodeset named = std::getenv("LOCPATH") != nullptr
+                                        ? LocaleNameCodeset::Unknown
+                                        : codesetOfLocaleName(ctypeLocaleName(), &installedLocale);
+    if (named == LocaleNameCodeset::Ascii) return std::string(kAsciiCodeset);
+    if (named == LocaleNameCodeset::Utf8) return std::string("UTF-8");
     if (!std::setlocale(LC_CTYPE, "")) return std::string(kAsciiCodeset);
     const char* name = nl_langinfo(CODESET);
     return std::string(name ? name : kAsciiCodeset);
@@ -23,6 +66,26 @@ const std::string& localeCodeset() {
 }
 
 }  // namespace
+
+LocaleNameCodeset codesetOfLocaleName(std::string_view name,
+                                      bool (*installed)(const std::string& directory)) {
+  if (name == "C" || name == "POSIX") return LocaleNameCodeset::Ascii;
+  if (name.empty() || name.find('/') != std::string_view::npos) return LocaleNameCodeset::Unknown;
+  // language[_territory][.codeset][@modifier]
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return LocaleNameCodeset::Unknown;
+  const std::size_t at = name.find('@', dot);
+  const std::string_view codeset =
+      name.substr(dot + 1, at == std::string_view::npos ? at : at - dot - 1);
+  const std::string normal = normalizedCodeset(codeset);
+  if (normal != "utf8") return LocaleNameCodeset::Unknown;
+  const std::string_view modifier = at == std::string_view::npos ? "" : name.substr(at);
+  const std::string language(name.substr(0, dot));
+  if (installed(language + "." + normal + std::string(modifier)) || installed(std::string(name))) {
+    return LocaleNameCodeset::Utf8;
+  }
+  return LocaleNameCodeset::Unknown;
+}
 
 bool localeIsUtf8() {
   return localeCodeset() == "UTF-8";

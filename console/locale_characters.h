@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "floor/code_page.h"
 
@@ -13,6 +14,20 @@ namespace kivron {
 /// True when the locale's codeset is UTF-8. The locale is read on the first call (it costs
 /// more than the rest of a batch run's start) and kept.
 bool localeIsUtf8();
+
+/// What the name of a locale says of its codeset, before any locale is loaded.
+enum class LocaleNameCodeset {
+  Ascii,    // "C" or "POSIX": the C library's own locale, in ASCII
+  Utf8,     // a name whose codeset is UTF-8, of a locale that `installed` finds
+  Unknown,  // anything else: only setlocale can tell
+};
+
+/// The codeset that `name` (as LC_ALL, LC_CTYPE or LANG give it) names: "C.UTF-8",
+/// "en_GB.utf8@euro" and the like are UTF-8 when `installed` says that the locale's directory
+/// (its name with the codeset as the C library writes it, "C.utf8", or as given) holds its
+/// LC_CTYPE. A name with a path in it, or none at all, is Unknown.
+LocaleNameCodeset codesetOfLocaleName(std::string_view name,
+                                      bool (*installed)(const std::string& directory));
 
 /// The locale's codeset as a table, for a locale that is not UTF-8: ASCII for the C and POSIX
 /// locales without iconv; any other codeset through iconv, and ASCII when iconv cannot convert

@@ -12,6 +12,37 @@ namespace {
 // The PC set's own table (shown under UTF-8) and the C library's IBM437 (which the other
 // locales go through) must show every printable code alike. The controls differ on purpose:
 // the C library reads codes 1 to 31 and 127 as controls, the screen shows them as glyphs.
+// The locale directories of a system with C.UTF-8 and en_GB.UTF-8@euro installed, as the C
+// library names them.
+bool installedForTest(const std::string& directory) {
+  return directory == "C.utf8" || directory == "en_GB.utf8@euro";
+}
+
+TEST(LocaleCharacters, TheLocaleNameToldFromItsCodesetOnlyWhenInstalled) {
+  const struct {
+    const char* name;
+    LocaleNameCodeset codeset;
+  } cases[] = {
+      {"C", LocaleNameCodeset::Ascii},
+      {"POSIX", LocaleNameCodeset::Ascii},
+      {"C.UTF-8", LocaleNameCodeset::Utf8},
+      {"C.utf8", LocaleNameCodeset::Utf8},
+      {"C.Utf-8", LocaleNameCodeset::Utf8},
+      {"en_GB.UTF-8@euro", LocaleNameCodeset::Utf8},
+      {"en_GB.UTF-8", LocaleNameCodeset::Unknown},  // not installed: setlocale says no
+      {"xx_YY.UTF-8", LocaleNameCodeset::Unknown},
+      {"de_DE.ISO-8859-1", LocaleNameCodeset::Unknown},
+      {"de_DE", LocaleNameCodeset::Unknown},
+      {"C.UTF-16", LocaleNameCodeset::Unknown},
+      {"../C.UTF-8", LocaleNameCodeset::Unknown},  // a path: for setlocale to refuse
+      {"", LocaleNameCodeset::Unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codesetOfLocaleName(c.name, &installedForTest), c.codeset);
+  }
+}
+
 TEST(LocaleCharacters, ThePcTableAgreesWithTheCLibrarysIbm437) {
   iconv_t toUnicode = iconv_open("UTF-32LE", "IBM437");
   if (reinterpret_cast<std::intptr_t>(toUnicode) == -1) GTEST_SKIP() << "iconv has no IBM437 here";

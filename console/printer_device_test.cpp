@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "tests/support/fake_printer_system.h"
+#include "tests/support/printer_errors.h"
 
 namespace kivron {
 namespace {
@@ -146,36 +147,12 @@ using PrinterDeviceCharacterDevices = PrinterDeviceFixture;
 // The errno table and the parallel port's status.
 
 TEST(PrinterDeviceErrors, EachErrnoGivesItsReport) {
-  struct Case {
-    int errnoValue;
-    const char* name;
-    const char* report;
-  };
-  const Case cases[] = {
-      {ENOSPC, "ENOSPC", "Out of paper"},              //
-      {EAGAIN, "EAGAIN", "Device timeout"},            //
-      {EWOULDBLOCK, "EWOULDBLOCK", "Device timeout"},  //
-      {ETIMEDOUT, "ETIMEDOUT", "Device timeout"},      //
-      {EBUSY, "EBUSY", "Device timeout"},              //
-      {EIO, "EIO", "Device fault"},                    //
-      {EPIPE, "EPIPE", "Device fault"},                //
-      {ENODEV, "ENODEV", "Device unavailable"},        //
-      {ENXIO, "ENXIO", "Device unavailable"},          //
-      {ENOENT, "ENOENT", "Device unavailable"},        //
-      {EACCES, "EACCES", "Permission denied"},         //
-      {EPERM, "EPERM", "Permission denied"},           //
-      {EROFS, "EROFS", "Permission denied"},           //
-      {EFBIG, "EFBIG", "Device I/O error"},            // anything else
-      {EINVAL, "EINVAL", "Device I/O error"},          //
-      {ENOMEM, "ENOMEM", "Device I/O error"},          //
-      {EBADF, "EBADF", "Device I/O error"},            //
-      {EDQUOT, "EDQUOT", "Device I/O error"},          // a full quota is not paper out
-      {0, "0", "Device I/O error"},                    //
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(reportFor(printerErrorFor(c.errnoValue)), c.report);
+  for (const PrinterErrno& entry : kPrinterErrnos) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(printerErrorFor(entry.value), entry.report);
+    EXPECT_EQ(reportFor(printerErrorFor(entry.value)), entry.text);
   }
+  EXPECT_EQ(reportFor(printerErrorFor(0)), "Device I/O error");  // no errno at all
 }
 
 TEST(PrinterDeviceErrors, PortStatusAfterEioNamesTheCondition) {

@@ -4,16 +4,12 @@
 
 namespace kivron {
 
-void ByteSink::writeByte(char byte) {
-  write(std::string_view(&byte, 1));
-}
-
-void ByteSink::writeRepeated(char byte, std::size_t count) {
+void writeRepeated(ByteSink& sink, char byte, std::size_t count) {
   char chunk[64];
   std::fill_n(chunk, sizeof chunk, byte);
   while (count > 0) {
     const std::size_t n = std::min(count, sizeof chunk);
-    write(std::string_view(chunk, n));
+    sink.write(std::string_view(chunk, n));
     count -= n;
   }
 }

@@ -2,9 +2,7 @@
 
 namespace kivron {
 
-GatheringSink::GatheringSink(ByteSink& downstream) : downstream_(downstream) {
-  offerRoom(buffer_, buffer_ + kCapacity);
-}
+GatheringSink::GatheringSink(ByteSink& downstream) : downstream_(downstream) {}
 
 void GatheringSink::write(std::string_view bytes) {
   if (bytes.size() > kCapacity - gathered()) {
@@ -20,8 +18,12 @@ void GatheringSink::write(std::string_view bytes) {
 void GatheringSink::flush() {
   const std::size_t length = gathered();
   if (length == 0) return;
-  offerRoom(buffer_, buffer_ + kCapacity);
+  next_ = buffer_;
   downstream_.write(std::string_view(buffer_, length));
+}
+
+void GatheringSink::appendByteAfterFlush(char byte) {
+  write(std::string_view(&byte, 1));
 }
 
 void GatheringSink::close() {

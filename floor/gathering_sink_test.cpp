@@ -124,15 +124,22 @@ TEST(GatheringSink, ADownstreamFailureLeavesNothingToSendTwice) {
   EXPECT_EQ(out.tried, "lostnext");
 }
 
-TEST(ByteSink, WithoutABufferEveryAppendIsAWrite) {
+TEST(ByteSink, RepeatedBytesAreSentInPieces) {
   RecordingSink out;
-  out.append("abc");
-  out.appendByte('d');
-  out.append("");  // nothing to send, no write
-  EXPECT_EQ(out.bytes(), "abcd");
+  writeRepeated(out, '-', 150);  // in pieces, all of them sent
+  writeRepeated(out, 'x', 0);    // nothing to send, no write
+  EXPECT_EQ(out.bytes(), std::string(150, '-'));
+  EXPECT_EQ(out.writeCount(), 3);
+}
+
+TEST(GatheringSink, PlainScreenWithoutOneWritesEachPiece) {
+  RecordingSink out;
+  PlainScreen screen(out);
+  screen.writeText("abc");
+  screen.writeText("");  // nothing to send, no write
+  screen.endLine();
+  EXPECT_EQ(out.bytes(), "abc\n");
   EXPECT_EQ(out.writeCount(), 2);
-  out.appendRepeated('-', 150);  // in pieces, all of them sent
-  EXPECT_EQ(out.bytes(), "abcd" + std::string(150, '-'));
 }
 
 // The plain screen lays out the same bytes whether its sink gathers them or takes each piece

@@ -108,6 +108,13 @@ void PageScreen::deliver() {
 PlainScreen::PlainScreen(ByteSink& out, int lineWidth)
     : ColumnRules(lineWidth),
       out_(out),
+      gathering_(nullptr),
+      answerPage_(settings::kDefaultColumns, settings::kDefaultRows) {}
+
+PlainScreen::PlainScreen(GatheringSink& out, int lineWidth)
+    : ColumnRules(lineWidth),
+      out_(out),
+      gathering_(&out),
       answerPage_(settings::kDefaultColumns, settings::kDefaultRows) {}
 
 void PlainScreen::clearScreen() {
@@ -124,17 +131,34 @@ void PlainScreen::answerFinished(std::string_view line, int, int, bool broken) {
   if (!broken) writeMasked(line);
 }
 
+// A gathering sink takes each piece as a copy into its buffer, any other sink as a write.
+inline void PlainScreen::sendByte(char byte) {
+  if (gathering_ != nullptr) {
+    gathering_->appendByte(byte);
+  } else {
+    out_.write(std::string_view(&byte, 1));
+  }
+}
+
+inline void PlainScreen::sendText(std::string_view text) {
+  if (gathering_ != nullptr) {
+    gathering_->append(text);
+  } else if (!text.empty()) {
+    out_.write(text);
+  }
+}
+
 // The plain screen's steps are inline: the column rules below are instantiated for the plain
 // screen in this file, and every piece of a listing passes through them.
 inline void PlainScreen::putLineEnd() {
   position_ = 0;
-  out_.appendByte('\n');
+  sendByte('\n');
 }
 
 inline void PlainScreen::putCharacter(std::uint8_t code) {
   if (position_ == lineWidth()) putLineEnd();
   ++position_;
-  out_.appendByte(static_cast<char>(code));
+  sendByte(static_cast<char>(code));
 }
 
 inline void PlainScreen::putCharacters(std::string_view text) {
@@ -144,13 +168,17 @@ inline void PlainScreen::putCharacters(std::string_view text) {
     return;
   }
   position_ += static_cast<int>(text.size());
-  out_.append(text);
+  sendText(text);
 }
 
 inline void PlainScreen::putBlanks(int count) {
   assert(count >= 0 && position_ + count <= lineWidth());  // a tabulation stays on its line
   position_ += count;
-  out_.appendRepeated(' ', static_cast<std::size_t>(count));
+  if (gathering_ != nullptr) {
+    gathering_->appendRepeated(' ', static_cast<std::size_t>(count));
+  } else {
+    writeRepeated(out_, ' ', static_cast<std::size_t>(count));
+  }
 }
 
 // Whole runs up to the end of each line, each one copy.
@@ -159,7 +187,7 @@ void PlainScreen::putWrapped(std::string_view text) {
     if (position_ == lineWidth()) putLineEnd();
     const std::size_t run = std::min<std::size_t>(text.size(), lineWidth() - position_);
     position_ += static_cast<int>(run);
-    out_.append(text.substr(0, run));
+    sendText(text.substr(0, run));
     text.remove_prefix(run);
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "floor/byte_sink.h"
+#include "floor/gathering_sink.h"
 #include "floor/settings.h"
 #include "floor/text_page.h"
 
@@ -151,6 +152,7 @@ class PageScreen final : public ColumnRules<PageScreen, ScreenChannel> {
 class PlainScreen final : public ColumnRules<PlainScreen, ScreenChannel> {
  public:
   explicit PlainScreen(ByteSink& out, int lineWidth = settings::kDefaultColumns);
+  explicit PlainScreen(GatheringSink& out, int lineWidth = settings::kDefaultColumns);
 
   void clearScreen() override;
   AnswerPlace answerPlace() override;
@@ -163,8 +165,11 @@ class PlainScreen final : public ColumnRules<PlainScreen, ScreenChannel> {
   void putCharacters(std::string_view text);
   void putBlanks(int count);
   void putWrapped(std::string_view text);
+  void sendByte(char byte);
+  void sendText(std::string_view text);
 
   ByteSink& out_;
+  GatheringSink* gathering_;  // out_, when it gathers: the pieces are copied into its buffer
   TextPage answerPage_;
 };
 

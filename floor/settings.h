@@ -71,6 +71,13 @@ inline constexpr const char* kPlaceholderPath = "/dev/null";
 /// redirected and standard input is not the terminal.
 inline constexpr const char* kControllingTerminalPath = "/dev/tty";
 
+// --- the locale --------------------------------------------------------------------------
+
+/// Where the C library looks for a locale's own directory when LOCPATH is unset (its
+/// compiled-in default on Debian and most Linux systems): a UTF-8 locale found there is
+/// known as UTF-8 without setlocale, which reads the locale alias file first.
+inline constexpr std::string_view kLocaleDirectory = "/usr/lib/locale";
+
 // --- buffers ------------------------------------------------------------------------------
 
 /// Standard output is gathered into writes of up to this many bytes: on a terminal a page

@@ -25,46 +25,17 @@
 #include <optional>
 #include <string>
 
-#include "floor/fatal_error.h"
 #include "console/printer_device.h"
+#include "floor/fatal_error.h"
 #include "tests/support/fake_printer_system.h"
 #include "tests/support/fuzz_check.h"
+#include "tests/support/printer_errors.h"
 
 namespace kivron {
 namespace {
 
 using Fake = FakePrinterSystem;
 using std::chrono::milliseconds;
-
-// The errnos of the printer's table, and some of "anything else".
-constexpr int kErrors[] = {ENOSPC, EAGAIN, ETIMEDOUT, EBUSY,  EIO,   EPIPE, ENODEV,
-                           ENXIO,  ENOENT, EACCES,    EPERM,  EROFS, EFBIG, EINVAL,
-                           ENOMEM, EDQUOT, EBADF,     ENOTTY, EINTR};
-
-// The table, written out again from the documentation rather than taken from the code.
-ErrorNumber reportForErrno(int error) {
-  switch (error) {
-    case ENOSPC:
-      return ErrorNumber::OutOfPaper;
-    case EAGAIN:
-    case ETIMEDOUT:
-    case EBUSY:
-      return ErrorNumber::DeviceTimeout;
-    case EIO:
-    case EPIPE:
-      return ErrorNumber::DeviceFault;
-    case ENODEV:
-    case ENXIO:
-    case ENOENT:
-      return ErrorNumber::DeviceUnavailable;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ErrorNumber::PermissionDenied;
-    default:
-      return ErrorNumber::DeviceIoError;
-  }
-}
 
 ErrorNumber reportForPortStatus(int status) {
   if (status & 0x20) return ErrorNumber::OutOfPaper;        // paper out
@@ -110,7 +81,7 @@ Expected expectForDevice(const Fake::Device& device, std::size_t length, millise
       break;
   }
   if (characterDevice && device.error == EAGAIN) return timedOut;
-  ErrorNumber number = reportForErrno(device.error);
+  ErrorNumber number = printerReportFor(device.error);
   if (characterDevice && device.error == EIO && device.portStatus) {
     number = reportForPortStatus(*device.portStatus);
   }
@@ -143,7 +114,7 @@ void checkRun(FuzzedDataProvider& input) {
         PrinterSystem::FileKind::RegularFile, PrinterSystem::FileKind::Other};
     device.kind = input.PickValueInArray(kinds);
     if (input.ConsumeProbability<float>() < 0.05f)
-      device.openError = input.PickValueInArray(kErrors);
+      device.openError = input.PickValueInArray(kPrinterErrnos).value;
     device.blockingFails = input.ConsumeProbability<float>() < 0.05f;
     device.terminal =
         device.kind == PrinterSystem::FileKind::CharacterDevice && input.ConsumeBool();
@@ -153,7 +124,7 @@ void checkRun(FuzzedDataProvider& input) {
                                           Fake::Device::Fault::NothingTaken,
                                           Fake::Device::Fault::NotReady};
     device.fault = input.PickValueInArray(faults);
-    device.error = input.PickValueInArray(kErrors);
+    device.error = input.PickValueInArray(kPrinterErrnos).value;
     if (input.ConsumeBool())
       device.readyAfter = milliseconds{input.ConsumeIntegralInRange<int>(0, 400)};
     device.pollSaysReadyAtOnce = input.ConsumeBool();

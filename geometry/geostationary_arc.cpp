@@ -1,5 +1,6 @@
 #include "geometry/geostationary_arc.h"
 
+#include <cmath>
 #include <optional>
 
 #include "geometry/look_angles.h"
@@ -14,6 +15,23 @@ constexpr long double kBeyondHorizon = 89.0L;
 // Halvings of the interval between a point above the horizon and one below it: 40 bring
 // 89 degrees down to well under the spacing of floats near the site's longitude.
 constexpr int kHorizonHalvings = 40;
+
+// The steps on each side of the meridian that can reach the horizon: those within
+// kBeyondHorizon of it. The walk stops at the horizon long before, whatever the site.
+constexpr int kMostSteps = static_cast<int>(kBeyondHorizon / kArcStep);
+
+// A turn of longitude, in degrees.
+constexpr float kTurn = 360.0f;
+
+// The site's longitude within one turn of the zero meridian, where the spacing of floats is
+// far below the arc's step: beyond it (a longitude of 1e13 degrees is a whole megadegree
+// between floats) every step would round back onto the meridian. The remainder is exact, and
+// a longitude already within one turn is kept as it is, to the bit.
+float withinOneTurn(float longitude) {
+  if (std::fabs(longitude) <= kTurn) return longitude;
+  const float remainder = std::fmod(longitude, kTurn);
+  return remainder < 0 ? remainder + kTurn : remainder;
+}
 
 struct ArcSite {
   float latitude;
@@ -55,7 +73,7 @@ LookAngles horizonPoint(const ArcSite& site, long double direction, const LookAn
 
 std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
                                          std::string_view latitudeText) {
-  const ArcSite site{latitude, longitude, latitudeText};
+  const ArcSite site{latitude, withinOneTurn(longitude), latitudeText};
   const std::optional<LookAngles> meridian = pointOfArc(site, 0);
   if (!meridian) return {};
 
@@ -65,7 +83,7 @@ std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
   // steps west of it. Elevation falls steadily away from the meridian, so the points above
   // the horizon are one unbroken run on each side.
   std::vector<LookAngles> east;
-  for (int step = 1;; ++step) {
+  for (int step = 1; step <= kMostSteps; ++step) {
     const std::optional<LookAngles> angles =
         pointOfArc(site, -step * static_cast<long double>(kArcStep));
     if (!angles) break;
@@ -73,7 +91,7 @@ std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
   }
   arc.insert(arc.end(), east.rbegin(), east.rend());
   arc.push_back(*meridian);
-  for (int step = 1;; ++step) {
+  for (int step = 1; step <= kMostSteps; ++step) {
     const std::optional<LookAngles> angles =
         pointOfArc(site, step * static_cast<long double>(kArcStep));
     if (!angles) break;

@@ -20,8 +20,10 @@ inline constexpr float kArcStep = 0.5f;
 /// zero to within a thousandth of a degree, never below it); between them come the points
 /// of the arc every kArcStep degrees of longitude, counted from the site's own meridian,
 /// which is one of them. Empty when no point of the arc is above the horizon (a latitude
-/// beyond about 81.3 degrees). `latitude`, `longitude` and `latitudeText` are the site's as
-/// evaluateEntry takes them; the latitude is not changed. Raises what evaluateEntry raises.
+/// beyond about 81.3 degrees). A longitude beyond one turn is taken within it, so that the
+/// arc has its few hundred points whatever its size. `latitude`, `longitude` and `latitudeText` are
+/// the site's as evaluateEntry takes them; the latitude is not changed. Raises what evaluateEntry
+/// raises.
 std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
                                          std::string_view latitudeText);
 

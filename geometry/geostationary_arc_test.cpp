@@ -99,6 +99,33 @@ TEST(GeostationaryArc, IsEmptyWhereNoneOfItClearsTheHorizon) {
   }
 }
 
+TEST(GeostationaryArc, IsTheArcOfTheLongitudeWithinOneTurnWhateverItsSize) {
+  // Beyond a few million degrees floats are further apart than the arc's steps: without the
+  // reduction its walk never left the meridian. Each longitude here is a whole number of
+  // turns from the one beside it.
+  const struct {
+    const char* longitude;
+    float withinOneTurn;
+  } cases[] = {
+      {"815.5", 95.5f},  // two turns on: the same arc to the bit
+      {"1e12", 144.0f}, {"1e13", 328.0f}, {"3.4e38", 224.0f}, {"-3.4e38", 136.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longitude);
+    const Site site = siteAt("33.7", c.longitude);
+    const std::vector<LookAngles> arc =
+        geostationaryArc(site.latitude, site.longitude, site.latitudeText);
+    const std::vector<LookAngles> reduced =
+        geostationaryArc(site.latitude, c.withinOneTurn, site.latitudeText);
+    ASSERT_FALSE(reduced.empty());
+    ASSERT_EQ(arc.size(), reduced.size());
+    for (std::size_t i = 0; i < arc.size(); ++i) {
+      EXPECT_EQ(arc[i].azimuth, reduced[i].azimuth) << i;
+      EXPECT_EQ(arc[i].elevation, reduced[i].elevation) << i;
+    }
+  }
+}
+
 TEST(GeostationaryArc, LeavesTheSitesLatitudeAsItWas) {
   // evaluateEntry replaces a zero latitude for the rest of a run; the arc is no run.
   const float latitude = 0.0f;

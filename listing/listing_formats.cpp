@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "floor/code_page.h"
@@ -47,12 +49,31 @@ void appendCode(std::string& out, unsigned char code, bool utf8) {
   out.append(bytes, static_cast<std::size_t>(count));
 }
 
+// The length of the run of ASCII at the start of `text`, looked at eight bytes at a time.
+std::size_t asciiPrefix(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  std::size_t length = 0;
+  for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
+    std::memcpy(&word, text.data() + length, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 128) ++length;
+  return length;
+}
+
 void appendText(std::string& out, std::string_view text, bool utf8) {
   if (!utf8) {
     out += text;
     return;
   }
-  for (const char c : text) appendCode(out, static_cast<unsigned char>(c), utf8);
+  // ASCII is the same in UTF-8: each run of it is copied in one piece.
+  while (!text.empty()) {
+    const std::size_t ascii = asciiPrefix(text);
+    out.append(text.data(), ascii);
+    if (ascii == text.size()) return;
+    appendCode(out, static_cast<unsigned char>(text[ascii]), utf8);
+    text.remove_prefix(ascii + 1);
+  }
 }
 
 void appendCsvField(std::string& out, std::string_view text, bool utf8) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace kivron {
 namespace {
@@ -46,6 +47,28 @@ TEST(ListingFormats, ShortestDecimalReadsBackToTheSameFloat) {
     const float back = std::strtof(text.c_str(), nullptr);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(c.value));
   }
+}
+
+// Under UTF-8 the ASCII of a text is copied in runs, eight bytes at a time: a PC character
+// beyond ASCII is converted wherever it stands in a run, at its start, in the middle of a
+// word of eight, across one, at the end.
+TEST(ListingFormats, Utf8TextConvertsEveryCharacterWhereverItStands) {
+  for (std::size_t length = 1; length <= 19; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string place(length, 'A');
+      place[at] = '\x9A';  // the PC set's U with diaeresis
+      std::string expected = place;
+      expected.replace(at, 1, "\xC3\x9C");
+      SCOPED_TRACE(std::to_string(length) + " at " + std::to_string(at));
+      std::string csv;
+      writeCsvRows(csv, siteNamed(place, "R", "L"), FormatOptions{false, true});
+      EXPECT_EQ(csv.substr(0, csv.find(',')), expected);
+    }
+  }
+  std::string csv;
+  writeCsvRows(csv, siteNamed("\x9A\x9A" + std::string(9, 'B') + "\x9A", "R", "L"),
+               FormatOptions{false, true});
+  EXPECT_EQ(csv.substr(0, csv.find(',')), "\xC3\x9C\xC3\x9C" + std::string(9, 'B') + "\xC3\x9C");
 }
 
 TEST(ListingFormats, CsvQuotesOnlyWhatNeedsIt) {

@@ -101,6 +101,17 @@ check "svg title" "TESSAROVIACAST SATELLITE ANTENNA ALIGNMENT CHART: PARIS, TEXA
 import sys, xml.etree.ElementTree as ET
 print(ET.parse(sys.argv[1]).getroot().find("{http://www.w3.org/2000/svg}title").text)' "$work/paris.svg")"
 "$kivron" "${paris[@]}" --format svg | cmp -s - "$work/paris.svg" || fail "svg bytes differ between runs"
+# A longitude of any size: the chart's arc is that of the longitude within one turn, at once.
+arc_points() {  # arc_points LONGITUDE: the points of the chart's arc
+  timeout 10 "$kivron" --latitude 33.7 --longitude "$1" --format svg | python3 -c '
+import sys, xml.etree.ElementTree as ET
+arc = ET.parse(sys.stdin).getroot().find(".//{http://www.w3.org/2000/svg}polyline[@id=\"arc\"]")
+print(arc.get("points"))'
+}
+for turns in '1e13 328' '3.4e38 224' '-3.4e38 136'; do
+  set -- $turns
+  check "svg arc at $1" "$(arc_points "$2")" "$(arc_points "$1")"
+done
 # With one's own catalogue the chart shows those satellites.
 printf 'label,longitude\nMY BIRD,93.5\nOTHER BIRD,101.0\n' > "$work/birds.csv"
 check "svg with a catalogue" "Alignment Point|MY BIRD|OTHER BIRD" "$("$kivron" "${paris[@]}" \

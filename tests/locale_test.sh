@@ -40,4 +40,19 @@ check "C locale status" 0 $?
 check "C locale place line" $'MONTR\x90AL, QU\x90BEC               LATITUDE    LONGITUDE ' \
   "$(place_line "$work/c.out")"
 
+# The locale of the options as the environment names it: a UTF-8 place is one character for
+# each of its letters where the locale is UTF-8 (and installed), one for each byte elsewhere:
+# the place line, padded to its column, is a byte longer under UTF-8.
+while read -r expected settings; do
+  check "options under $settings" "$expected" "$(env -i $settings "$kivron" \
+    --place 'MÜNCHEN, DE' --latitude 48 --longitude -11 | grep LATITUDE | head -n 1 | wc -c)"
+done <<'LOCALES'
+55 LANG=C.UTF-8
+55 LC_CTYPE=C.utf8 LANG=C
+54 LANG=C
+54 LANG=POSIX
+54 LC_ALL=C LANG=C.UTF-8
+54 LANG=xx_YY.UTF-8
+LOCALES
+
 finish
