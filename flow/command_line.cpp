@@ -126,120 +126,128 @@ std::string helpText() {
   return text;
 }
 
-std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv) {
-  if (argc <= 1) {
-    // No options at all, the common run: the dialogue, without starting the option scanner.
-    CommandLine line;
-    line.format = &listingFormats().front();
-    line.action = CommandLine::Action::Dialogue;
-    return line;
+namespace {
+
+// What the scan of the options found, before their combination is checked.
+struct OptionScan {
+  CommandLine line;
+  bool formatGiven = false;
+  bool jobsGiven = false;
+  bool help = false;
+  bool version = false;
+  std::optional<CommandLineError> firstError;  // the first value or option refused
+  int firstOperand = 0;                        // argv index past the options
+};
+
+// One option found by the scan, `code` its code and `value` its value ("" without one), taken
+// into `scan`; a wrong value gives its error.
+std::optional<CommandLineError> takeOption(int code, const std::string& value, OptionScan& scan) {
+  CommandLine& line = scan.line;
+  switch (code) {
+    case kPlace:
+      line.place = value;
+      break;
+    case kLatitude:
+      line.latitude = value;
+      break;
+    case kLongitude:
+      line.longitude = value;
+      break;
+    case kPrinter:
+      line.printer = true;
+      break;
+    case kFormat:
+      scan.formatGiven = true;
+      line.format = findListingFormat(value);
+      if (!line.format) {
+        line.format = &listingFormats().front();
+        std::string names;
+        for (const ListingFormat& format : listingFormats()) {
+          names += (names.empty() ? "" : ", ") + std::string(format.name);
+        }
+        return valueError(code, value, "not one of " + names);
+      }
+      break;
+    case kSites:
+      line.sitesPath = value;
+      if (value.empty()) return valueError(code, value, "no file named");
+      break;
+    case kJobs: {
+      scan.jobsGiven = true;
+      unsigned jobs = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+      line.jobs = jobs;
+      if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
+          jobs > settings::kMaxJobs) {
+        return valueError(code, value,
+                          "not a whole number from 1 to " + std::to_string(settings::kMaxJobs));
+      }
+      break;
+    }
+    case kCatalogue:
+      line.cataloguePath = value;
+      if (value.empty()) return valueError(code, value, "no file named");
+      break;
+    case kAids:
+      line.aids = true;
+      break;
+    case kDate:
+      line.aidsDate = parseAidsDate(value);
+      if (!line.aidsDate) {
+        return valueError(code, value,
+                          "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
+                              " to " + std::to_string(kLastAidsYear));
+      }
+      break;
+    case kHelp:
+      scan.help = true;
+      break;
+    case kVersion:
+      scan.version = true;
+      break;
+    default:
+      break;
   }
+  return std::nullopt;
+}
+
+// The options in turn, with getopt_long; a wrong value or option is kept as the scan's first
+// error and the scan goes on, so that --help anywhere still wins.
+OptionScan scanOptions(int argc, char* const* argv) {
   option longOptions[std::size(kOptions) + 1] = {};
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     longOptions[i] = {kOptions[i].name, kOptions[i].hasArgument, nullptr,
                       static_cast<int>(kPlace + i)};
   }
-  CommandLine line;
-  line.format = &listingFormats().front();
-  bool formatGiven = false;
-  bool jobsGiven = false;
-  bool help = false;
-  bool version = false;
-  std::optional<CommandLineError> firstError;
-  auto refuse = [&](CommandLineError error) {
-    if (!firstError) firstError = std::move(error);
+  OptionScan scan;
+  scan.line.format = &listingFormats().front();
+  auto refuse = [&](std::optional<CommandLineError> error) {
+    if (error && !scan.firstError) scan.firstError = std::move(error);
   };
 
   optind = 0;  // a fresh scan, also when called again (tests)
   opterr = 0;  // the messages are the program's own
   int code = 0;
   while ((code = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1) {
-    const std::string value = optarg ? optarg : "";
-    switch (code) {
-      case kPlace:
-        line.place = value;
-        break;
-      case kLatitude:
-        line.latitude = value;
-        break;
-      case kLongitude:
-        line.longitude = value;
-        break;
-      case kPrinter:
-        line.printer = true;
-        break;
-      case kFormat:
-        formatGiven = true;
-        line.format = findListingFormat(value);
-        if (!line.format) {
-          std::string names;
-          for (const ListingFormat& format : listingFormats()) {
-            names += (names.empty() ? "" : ", ") + std::string(format.name);
-          }
-          refuse(valueError(code, value, "not one of " + names));
-          line.format = &listingFormats().front();
-        }
-        break;
-      case kSites:
-        if (value.empty()) refuse(valueError(code, value, "no file named"));
-        line.sitesPath = value;
-        break;
-      case kJobs: {
-        jobsGiven = true;
-        unsigned jobs = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-        if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-            jobs > settings::kMaxJobs) {
-          refuse(valueError(code, value,
-                            "not a whole number from 1 to " + std::to_string(settings::kMaxJobs)));
-        }
-        line.jobs = jobs;
-        break;
-      }
-      case kCatalogue:
-        if (value.empty()) refuse(valueError(code, value, "no file named"));
-        line.cataloguePath = value;
-        break;
-      case kAids:
-        line.aids = true;
-        break;
-      case kDate:
-        line.aidsDate = parseAidsDate(value);
-        if (!line.aidsDate) {
-          refuse(valueError(code, value,
-                            "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
-                                " to " + std::to_string(kLastAidsYear)));
-        }
-        break;
-      case kHelp:
-        help = true;
-        break;
-      case kVersion:
-        version = true;
-        break;
-      case ':': {
-        const int index = optopt - kPlace;
-        refuse(usageError(index >= 0 && index < static_cast<int>(std::size(kOptions))
-                              ? optionName(optopt) + " needs a value"
-                              : "an option needs a value"));
-        break;
-      }
-      default:
-        refuse(usageError(std::string("unknown option '") + argv[optind - 1] + "'"));
-        break;
+    const int index = code - kPlace;
+    if (index >= 0 && index < static_cast<int>(std::size(kOptions))) {
+      refuse(takeOption(code, optarg ? optarg : "", scan));
+    } else if (code == ':') {
+      const int missing = optopt - kPlace;
+      refuse(usageError(missing >= 0 && missing < static_cast<int>(std::size(kOptions))
+                            ? optionName(optopt) + " needs a value"
+                            : "an option needs a value"));
+    } else {
+      refuse(usageError(std::string("unknown option '") + argv[optind - 1] + "'"));
     }
   }
-  if (help) {
-    line.action = CommandLine::Action::Help;
-    return line;
-  }
-  if (version) {
-    line.action = CommandLine::Action::Version;
-    return line;
-  }
-  if (firstError) return *firstError;
-  if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
+  scan.firstOperand = optind;
+  return scan;
+}
 
+// How the options found combine: which run they ask for, or why they cannot go together.
+std::variant<CommandLine, CommandLineError> checkCombination(OptionScan scan) {
+  CommandLine& line = scan.line;
   const bool site = line.place || line.latitude || line.longitude;
   const bool sites = !line.sitesPath.empty();
   if (site && sites)
@@ -247,10 +255,10 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   if (site && !(line.latitude && line.longitude)) {
     return usageError("a listing without questions needs --latitude and --longitude");
   }
-  if (!site && !sites && (line.printer || formatGiven)) {
+  if (!site && !sites && (line.printer || scan.formatGiven)) {
     return usageError("--printer and --format need --latitude and --longitude, or --sites");
   }
-  if (jobsGiven && !sites) return usageError("--jobs needs --sites");
+  if (scan.jobsGiven && !sites) return usageError("--jobs needs --sites");
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
@@ -263,7 +271,33 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   line.action = sites  ? CommandLine::Action::Sites
                 : site ? CommandLine::Action::Listing
                        : CommandLine::Action::Dialogue;
-  return line;
+  return std::move(line);
+}
+
+}  // namespace
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv) {
+  if (argc <= 1) {
+    // No options at all, the common run: the dialogue, without starting the option scanner.
+    CommandLine line;
+    line.format = &listingFormats().front();
+    line.action = CommandLine::Action::Dialogue;
+    return line;
+  }
+  OptionScan scan = scanOptions(argc, argv);
+  if (scan.help) {
+    scan.line.action = CommandLine::Action::Help;
+    return scan.line;
+  }
+  if (scan.version) {
+    scan.line.action = CommandLine::Action::Version;
+    return scan.line;
+  }
+  if (scan.firstError) return *scan.firstError;
+  if (scan.firstOperand < argc) {
+    return usageError(std::string("unexpected argument '") + argv[scan.firstOperand] + "'");
+  }
+  return checkCombination(std::move(scan));
 }
 
 bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
