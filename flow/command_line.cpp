@@ -8,7 +8,8 @@
 #include "floor/code_page.h"
 #include "floor/settings.h"
 #include "flow/aids_request.h"
-#include "flow/site_entry.h"
+#include "user_files/file_text.h"
+#include "user_files/site_fields.h"
 
 namespace kivron {
 namespace {
@@ -66,8 +67,9 @@ std::string optionName(int code) {
   return std::string("--") + kOptions[code - kPlace].name;
 }
 
+// The value is quoted with its control bytes made visible and cut to a readable length.
 CommandLineError valueError(int code, std::string_view value, std::string_view why) {
-  std::string message = "kivron: " + optionName(code) + " '" + std::string(value) + "': ";
+  std::string message = "kivron: " + optionName(code) + " '" + visibleField(value, true) + "': ";
   message += why;
   return {message, false};
 }
@@ -300,63 +302,26 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   return checkCombination(std::move(scan));
 }
 
-bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
-  text.clear();
-  if (!utf8) {
-    text.assign(bytes);
-    return true;
-  }
-  Utf8Decoder decoder;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<std::uint8_t>(bytes[at++]);
-    int code = lead;
-    if (lead >= 0x80) {
-      Utf8Decoder::Step step = decoder.begin(lead);
-      while (step == Utf8Decoder::Step::Pending && at < bytes.size()) {
-        step = decoder.next(static_cast<std::uint8_t>(bytes[at++]));
-      }
-      if (step != Utf8Decoder::Step::Complete) return false;
-      code = codeForUnicode(decoder.codePoint());
-    }
-    if (code <= 0) return false;  // a NUL cannot be typed either
-    text += static_cast<char>(code);
-  }
-  return true;
-}
-
-std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
-  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
-         std::string(why) + "\n";
-}
-
-std::string_view withoutByteOrderMark(std::string_view line) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    line.remove_prefix(kByteOrderMark.size());
-  }
-  return line;
-}
-
 std::variant<SiteLocation, CommandLineError> siteFromOptions(const CommandLine& line, bool utf8) {
   SiteLocation site;
   struct Value {
     int code;
     SiteField field;
     const std::optional<std::string>& bytes;
-    AnswerCheck (*accept)(std::string_view, SiteLocation&);
   };
   const Value values[] = {
-      {kPlace, SiteField::Place, line.place, acceptPlaceAnswer},
-      {kLatitude, SiteField::Latitude, line.latitude, acceptLatitudeAnswer},
-      {kLongitude, SiteField::Longitude, line.longitude, acceptLongitudeAnswer},
+      {kPlace, SiteField::Place, line.place},
+      {kLatitude, SiteField::Latitude, line.latitude},
+      {kLongitude, SiteField::Longitude, line.longitude},
   };
   for (const Value& value : values) {
     if (!value.bytes) continue;
     Text text;
-    if (!decodeValueText(*value.bytes, utf8, text)) {
-      return valueError(value.code, *value.bytes, "a character outside the PC character set");
+    const DecodeStatus decoded = decodeUserText(*value.bytes, utf8, text);
+    if (decoded != DecodeStatus::Decoded) {
+      return valueError(value.code, *value.bytes, decodeStatusText(decoded));
     }
-    const AnswerCheck check = value.accept(text, site);
+    const AnswerCheck check = acceptSiteField(value.field, text, site);
     if (check == AnswerCheck::Accepted) continue;
     return valueError(value.code, *value.bytes, answerCheckText(value.field, check));
   }

@@ -17,8 +17,8 @@
 
 #include "flow/site_batch.h"
 #include "flow/site_pass.h"
-#include "geometry/csv_record.h"
-#include "geometry/user_catalogue.h"
+#include "user_files/csv_record.h"
+#include "user_files/user_catalogue.h"
 
 namespace kivron {
 namespace {

@@ -64,7 +64,8 @@ constexpr double kLeaderGap = 8;    // between a leader line's end and its label
 
 // Label columns. A label reads: the satellite's label, its azimuth, its elevation and, when
 // known, its compass bearing, each field in a fixed number of characters.
-constexpr int kLongestLabel = 20;       // a longer label is cut to this, the last character "~"
+constexpr int kLongestLabel = 16;       // the listing's label columns; a longer label is cut to
+                                        // this, the last character "~"
 constexpr int kShortestLabelField = 9;  // "SATELLITE", the column heading
 constexpr int kAzimuthChars = 5;        // "###.#"
 constexpr int kElevationChars = 4;      // "##.#"

@@ -1,4 +1,4 @@
-#include "flow/catalogue_file.h"
+#include "user_files/catalogue_file.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,22 @@ TEST(CatalogueFile, SatellitesFollowTheAlignmentPoint) {
 TEST(CatalogueFile, EveryBadLineHasItsMessage) {
   const CatalogueLoad load = readCatalogueFile(
       "GALAXY 3,93.5\n"
-      "NO LONGITUDE\n"
-      "SEVENTEEN CHARS 1,1\n"
-      "label,longitude\n"
-      "X,19.2N\n"
-      "Y,400\n"
-      "\xFF,1\n",
+      "NO LONGITUDE\n" +
+          std::string(256, 'L') +
+          ",1\n"
+          "label,longitude\n"
+          "X,19.2N\n"
+          "Y,400\n"
+          "\xFF,1\n",
       "mine.csv", true, kAlignmentPoint);
   EXPECT_EQ(load.messages,
             "kivron: mine.csv line 2: not two fields, label,longitude\n"
-            "kivron: mine.csv line 3: the label is longer than 16 characters\n"
+            "kivron: mine.csv line 3: the label is longer than 255 characters\n"
             "kivron: mine.csv line 4: a header row after the first line\n"
             "kivron: mine.csv line 5: the longitude is not a number (degrees west, or with E "
             "or W after it)\n"
             "kivron: mine.csv line 6: the longitude is not from 0 to 360 degrees west\n"
-            "kivron: mine.csv line 7: a character outside the PC character set\n");
+            "kivron: mine.csv line 7: a character outside the PC character set: '\\xFF,1'\n");
   EXPECT_FALSE(load.accepted());
 }
 
