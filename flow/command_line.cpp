@@ -181,8 +181,11 @@ std::optional<CommandLineError> takeOption(int code, const std::string& value, O
       line.jobs = jobs;
       if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
           jobs > settings::kMaxJobs) {
-        return valueError(code, value,
-                          "not a whole number from 1 to " + std::to_string(settings::kMaxJobs));
+        // With the usage hint, as the other --jobs errors have it.
+        CommandLineError error = valueError(
+            code, value, "not a whole number from 1 to " + std::to_string(settings::kMaxJobs));
+        error.showUsage = true;
+        return error;
       }
       break;
     }
@@ -213,8 +216,28 @@ std::optional<CommandLineError> takeOption(int code, const std::string& value, O
   return std::nullopt;
 }
 
-// The options in turn, with getopt_long; a wrong value or option is kept as the scan's first
-// error and the scan goes on, so that --help anywhere still wins.
+// The option that `argument`, an unknown one, would be with two dashes, or null.
+const OptionSpec* longOptionWithOneDash(std::string_view argument) {
+  if (argument.size() < 3 || argument[0] != '-' || argument[1] == '-') return nullptr;
+  const std::string_view name = argument.substr(1, argument.find('=') - 1);
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLineError unknownOption(std::string_view argument) {
+  std::string message = "unknown option '" + visibleField(argument, true) + "'";
+  if (const OptionSpec* option = longOptionWithOneDash(argument)) {
+    message += std::string(" (a long option takes two dashes: --") + option->name + ")";
+  }
+  return usageError(message);
+}
+
+// The options in order, with getopt_long, the other arguments among them kept where they
+// stand ("-" first in the option string), so that the argument an error is about is the one
+// the scan is at. A wrong value or option is kept as the scan's first error and the scan goes
+// on, so that --help anywhere still wins.
 OptionScan scanOptions(int argc, char* const* argv) {
   option longOptions[std::size(kOptions) + 1] = {};
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
@@ -230,18 +253,22 @@ OptionScan scanOptions(int argc, char* const* argv) {
   optind = 0;  // a fresh scan, also when called again (tests)
   opterr = 0;  // the messages are the program's own
   int code = 0;
-  while ((code = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1) {
+  int at = 1;  // the argument the next option is read from
+  while ((code = getopt_long(argc, argv, "-:", longOptions, nullptr)) != -1) {
     const int index = code - kPlace;
     if (index >= 0 && index < static_cast<int>(std::size(kOptions))) {
       refuse(takeOption(code, optarg ? optarg : "", scan));
+    } else if (code == 1) {
+      refuse(usageError("unexpected argument '" + visibleField(optarg, true) + "'"));
     } else if (code == ':') {
       const int missing = optopt - kPlace;
       refuse(usageError(missing >= 0 && missing < static_cast<int>(std::size(kOptions))
                             ? optionName(optopt) + " needs a value"
                             : "an option needs a value"));
     } else {
-      refuse(usageError(std::string("unknown option '") + argv[optind - 1] + "'"));
+      refuse(unknownOption(argv[std::min(at, argc - 1)]));
     }
+    at = optind;
   }
   scan.firstOperand = optind;
   return scan;
@@ -261,6 +288,15 @@ std::variant<CommandLine, CommandLineError> checkCombination(OptionScan scan) {
     return usageError("--printer and --format need --latitude and --longitude, or --sites");
   }
   if (scan.jobsGiven && !sites) return usageError("--jobs needs --sites");
+  // Standard input is read once: by one file, and not by both a file and the dialogue's answers.
+  if (line.cataloguePath == "-" && line.sitesPath == "-") {
+    return usageError("--catalogue - and --sites - would both read standard input");
+  }
+  if (line.cataloguePath == "-" && !site && !sites) {
+    return usageError(
+        "--catalogue - reads standard input, where the questions' answers come from: give "
+        "--latitude and --longitude, or --sites");
+  }
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
@@ -297,7 +333,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   }
   if (scan.firstError) return *scan.firstError;
   if (scan.firstOperand < argc) {
-    return usageError(std::string("unexpected argument '") + argv[scan.firstOperand] + "'");
+    return usageError("unexpected argument '" + visibleField(argv[scan.firstOperand], true) + "'");
   }
   return checkCombination(std::move(scan));
 }

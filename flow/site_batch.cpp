@@ -57,9 +57,7 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
 // The workers and what they share with the writing thread.
 class Workers {
  public:
-  explicit Workers(const SiteBatchOptions& options) : options_(options) {
-    for (unsigned i = 0; i < options.jobs; ++i) threads_.emplace_back([this] { run(); });
-  }
+  explicit Workers(const SiteBatchOptions& options) : options_(options) {}
   ~Workers() {
     {
       std::lock_guard lock(mutex_);
@@ -71,11 +69,14 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
+  // A worker is started with each chunk handed over until there are options.jobs of them, so
+  // that a short input never makes more threads than it has chunks.
   void hand(Chunk* chunk) {
     {
       std::lock_guard lock(mutex_);
       todo_.push_back(chunk);
     }
+    if (threads_.size() < options_.jobs) threads_.emplace_back([this] { run(); });
     work_.notify_one();
   }
 

@@ -24,7 +24,8 @@ struct ListReading {
   XML_Parser parser = nullptr;
   CatalogueBuilder& builder;
   int depth = 0;
-  bool sawSatellites = false;
+  std::size_t rootLine = 0;        // of <satellites>, once met
+  std::size_t satellitesSeen = 0;  // <sat> elements, taken or refused
 };
 
 std::size_t currentLine(const ListReading& reading) {
@@ -102,8 +103,9 @@ void XMLCALL startElement(void* data, const XML_Char* element, const XML_Char** 
       XML_StopParser(reading.parser, XML_FALSE);
       return;
     }
-    reading.sawSatellites = true;
+    reading.rootLine = currentLine(reading);
   } else if (reading.depth == 2 && std::strcmp(element, "sat") == 0) {
+    ++reading.satellitesSeen;
     readSatellite(reading, attributes);
   }
 }
@@ -137,6 +139,8 @@ void readReceiverList(std::string_view fileText, CatalogueBuilder& builder) {
   if (status == XML_STATUS_ERROR && XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED) {
     builder.refuse(currentLine(reading), std::string("malformed XML: ") +
                                              XML_ErrorString(XML_GetErrorCode(parser.get())));
+  } else if (status == XML_STATUS_OK && reading.satellitesSeen == 0) {
+    builder.refuse(reading.rootLine, "the <satellites> list holds no <sat> element");
   }
 }
 

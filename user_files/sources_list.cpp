@@ -36,7 +36,7 @@ void readSourcesList(std::string_view fileText, bool utf8, CatalogueBuilder& bui
     CatalogueLineStatus status = readCatalogueLongitude(code.substr(1), true, entry.longitude);
     if (status != CatalogueLineStatus::Entry) {
       builder.refuse(lineNumber, "the position '" + visibleText(code, utf8) +
-                                     "' is not S, degrees from 0 to 360, then E or W");
+                                     "' is not S and degrees from 0 to 360 with E or W after them");
       continue;
     }
     status = checkCatalogueLabel(label);
