@@ -173,13 +173,13 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
   long long bytesDone = 0;
   bool inputEnded = false;
   std::string line;
+  LineReader reader(input);
   for (;;) {
     while (!inputEnded && inFlight.size() < inFlightLimit) {
       auto chunk = std::make_unique<Chunk>();
       chunk->firstLine = nextLine;
       std::size_t bytes = 0;
-      while (chunk->lines.size() < settings::kLinesPerChunk &&
-             readBoundedLine(input, line, bytes)) {
+      while (chunk->lines.size() < settings::kLinesPerChunk && reader.next(line, bytes)) {
         chunk->lines.push_back(line);
         chunk->bytes += bytes;
       }

@@ -160,6 +160,13 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
       return failed;
     }
     text.append(block, 0, count);
+    // A NUL byte is no text (/dev/zero, a program file), unless the file is XML in UTF-16.
+    const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+    if (!utf16 && std::memchr(block.data(), 0, count) != nullptr) {
+      failed.messages =
+          "kivron: --catalogue '" + visibleField(path, true) + "': a NUL byte: not a text file\n";
+      return failed;
+    }
   }
   if (std::ferror(opened.file)) {
     failed.messages =

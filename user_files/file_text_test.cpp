@@ -62,7 +62,8 @@ TEST(LineReader, LineEndsAndTheBound) {
   std::string line;
   std::size_t bytes = 0;
   std::size_t total = 0;
-  while (readBoundedLine(file, line, bytes, 10)) {
+  LineReader reader(file, 10);
+  while (reader.next(line, bytes)) {
     fromFile.push_back(line);
     total += bytes;
   }
@@ -77,6 +78,20 @@ TEST(LineReader, LineEndsAndTheBound) {
   EXPECT_EQ(fromText, expected);
   EXPECT_TRUE(lineTooLong(fromText[5], 10));
   EXPECT_FALSE(lineTooLong(std::string(10, 'x'), 10));
+}
+
+// A NUL byte ends the reading: /dev/zero is one short line, not an endless one.
+TEST(LineReader, NulByteEndsTheInput) {
+  std::FILE* zero = std::fopen("/dev/zero", "rb");
+  ASSERT_NE(zero, nullptr);
+  LineReader reader(zero);
+  std::string line;
+  std::size_t bytes = 0;
+  ASSERT_TRUE(reader.next(line, bytes));
+  EXPECT_EQ(line, std::string(1, '\0'));
+  EXPECT_TRUE(hasNulByte(line));
+  EXPECT_FALSE(reader.next(line, bytes));
+  std::fclose(zero);
 }
 
 }  // namespace

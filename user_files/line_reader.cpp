@@ -2,25 +2,38 @@
 
 namespace kivron {
 
-bool readBoundedLine(std::FILE* input, std::string& line, std::size_t& bytes, std::size_t longest) {
+bool LineReader::next(std::string& line, std::size_t& bytes) {
   line.clear();
   bytes = 0;
+  if (ended_) return false;
   int c = 0;
-  while ((c = std::getc(input)) != EOF) {
+  while ((c = std::getc(input_)) != EOF) {
     ++bytes;
-    if (c == '\n') return true;
-    if (c == '\r') {
-      const int next = std::getc(input);
-      if (next == '\n') {
-        ++bytes;
-      } else if (next != EOF) {
-        std::ungetc(next, input);
+    if (c == '\n' || c == '\r') {
+      if (c == '\r') {
+        const int after = std::getc(input_);
+        if (after == '\n') {
+          ++bytes;
+        } else if (after != EOF) {
+          std::ungetc(after, input_);
+        }
       }
+      if (!skipping_) return true;
+      skipping_ = false;  // the end of the line cut before: the next line starts
+      continue;
+    }
+    if (skipping_) continue;
+    line += static_cast<char>(c);
+    if (c == 0) {
+      ended_ = true;
       return true;
     }
-    if (line.size() <= longest) line += static_cast<char>(c);
+    if (line.size() > longest_) {
+      skipping_ = true;
+      return true;
+    }
   }
-  return bytes > 0;
+  return !line.empty() || (bytes > 0 && !skipping_);
 }
 
 bool splitBoundedLine(std::string_view text, std::size_t& at, std::string_view& line,

@@ -12,14 +12,33 @@
 
 namespace kivron {
 
-/// Reads the next line of `input` into `line`, without its line end, and gives false at the
-/// end of the input. `bytes` is what the line took of the input, its line end included. A line
-/// of more than `longest` bytes is given as its first `longest` + 1 bytes: lineTooLong() says
-/// so.
-bool readBoundedLine(std::FILE* input, std::string& line, std::size_t& bytes,
-                     std::size_t longest = settings::kLongestLineBytes);
+/// Reads the lines of `input` one at a time.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* input, std::size_t longest = settings::kLongestLineBytes)
+      : input_(input), longest_(longest) {}
 
-/// True for a line that readBoundedLine or splitBoundedLine cut at the bound.
+  /// The next line into `line`, without its line end; false at the end of the input. `bytes`
+  /// is what the line took of the input, its line end included. A line of more than `longest`
+  /// bytes is given as its first `longest` + 1 bytes as soon as they are read (lineTooLong()
+  /// says so), and the rest of it is read and dropped by the next call. A NUL byte is no text:
+  /// the line is given up to it, the NUL included (hasNulByte() says so), and the input is
+  /// read no further, so that /dev/zero ends at once.
+  bool next(std::string& line, std::size_t& bytes);
+
+ private:
+  std::FILE* input_;
+  std::size_t longest_;
+  bool skipping_ = false;  // the rest of a line cut at the bound comes first
+  bool ended_ = false;
+};
+
+/// True for a line that LineReader gave up to a NUL byte.
+inline bool hasNulByte(std::string_view line) {
+  return line.find('\0') != std::string_view::npos;
+}
+
+/// True for a line that LineReader or splitBoundedLine cut at the bound.
 inline bool lineTooLong(std::string_view line, std::size_t longest = settings::kLongestLineBytes) {
   return line.size() > longest;
 }

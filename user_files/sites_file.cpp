@@ -21,6 +21,10 @@ bool isHeader(const std::vector<Text>& fields) {
 
 SiteLineStatus readSiteLine(std::string_view line, std::size_t lineNumber, bool utf8,
                             SiteLocation& site, std::string& why) {
+  if (hasNulByte(line)) {
+    why = "a NUL byte: not a text file, read no further";
+    return SiteLineStatus::Refused;
+  }
   if (lineTooLong(line)) {
     why = longLineText();
     return SiteLineStatus::Refused;

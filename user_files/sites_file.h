@@ -12,7 +12,7 @@ namespace kivron {
 
 enum class SiteLineStatus { Site, Skipped, Refused };
 
-/// Line `lineNumber` (from 1) of a sites file, as readBoundedLine gave it (without its line
+/// Line `lineNumber` (from 1) of a sites file, as LineReader gave it (without its line
 /// end; a line cut at the bound is refused). Line 1 may start with a byte-order mark and may be
 /// the header "place,latitude,longitude", any case, which is Skipped, as a blank line is. The
 /// three fields are taken by acceptSiteField, each as the answer to its page would be; a
