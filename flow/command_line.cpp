@@ -119,7 +119,8 @@ std::string helpText() {
   text +=
       "\n"
       "A sites file holds place,latitude,longitude per line (the place quoted when it\n"
-      "holds a comma); a catalogue file label,longitude (degrees west, or 19.2E).\n"
+      "holds a comma); a catalogue file label,longitude (degrees west, or 19.2E), or\n"
+      "is a receiver's XML satellite list or a sources.conf. - is standard input.\n"
       "The printer is KIVRON_PRINTER (default /dev/lp0; a file is appended to,\n"
       "\"|command\" prints through a spooler).\n"
       "\n"

@@ -72,6 +72,11 @@ long=$(head -c 100000 /dev/zero | tr '\0' 'x')  # an argument's own limit is 128
 check "100 kB --place quoted short" "2 kivron: --place 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...': longer than 255 characters" \
   "$? $(cat "$work/err")"
 
+# A memory limit far below the inputs below, where the program runs under one (a sanitizer
+# build reserves terabytes of address space for itself and cannot).
+memory=200000
+(ulimit -v "$memory"; "$kivron" --version > /dev/null 2>&1) || memory=unlimited
+
 # Sites files: a place past the bound refuses its line, whose rest is never held in memory;
 # CR-only line ends; a NUL ends the file. All under a memory limit far below the input.
 {
@@ -80,17 +85,17 @@ check "100 kB --place quoted short" "2 kivron: --place 'xxxxxxxxxxxxxxxxxxxxxxxx
   printf '"'; head -c 100000000 /dev/zero | tr '\0' 'P'; printf ', R",33.7,95.5\n'
   printf '"C, D",40,5\n'
 } > "$work/sites.csv"
-(ulimit -v 200000; "$kivron" --sites "$work/sites.csv" --format csv > "$work/out" 2> "$work/err")
+(ulimit -v "$memory"; "$kivron" --sites "$work/sites.csv" --format csv > "$work/out" 2> "$work/err")
 check "long places status" 1 $?
 check "long places messages" "kivron: $work/sites.csv line 3: the place 'PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP...': longer than 255 characters|kivron: $work/sites.csv line 4: longer than 4096 bytes: not a line of this file" \
   "$(tr '\n' '|' < "$work/err" | sed 's/|$//')"
 check "the good sites" "A C" "$(python3 -c '
 import csv, sys
 print(" ".join(sorted({row[0] for row in list(csv.reader(open(sys.argv[1])))[1:]})))' "$work/out")"
-(ulimit -v 200000; "$kivron" --sites /dev/zero > "$work/out" 2> "$work/err")
+(ulimit -v "$memory"; "$kivron" --sites /dev/zero > "$work/out" 2> "$work/err")
 check "--sites /dev/zero" "1 kivron: /dev/zero line 1: a NUL byte: not a text file, read no further" \
   "$? $(cat "$work/out" "$work/err")"
-(ulimit -v 200000; "$kivron" --catalogue /dev/zero "${paris[@]}" > "$work/out" 2> "$work/err")
+(ulimit -v "$memory"; "$kivron" --catalogue /dev/zero "${paris[@]}" > "$work/out" 2> "$work/err")
 check "--catalogue /dev/zero" "2 kivron: --catalogue '/dev/zero': a NUL byte: not a text file" \
   "$? $(cat "$work/out" "$work/err")"
 
