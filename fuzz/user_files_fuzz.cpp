@@ -4,7 +4,7 @@
 // format its content makes it (CSV, a receiver's XML list, a sources list). Besides crashes
 // and undefined behaviour it checks the contracts of their headers:
 //  - no line given is longer than the bound plus one byte, and the lines with their line ends
-//    account for every byte up to the end or a NUL;
+//    account for every byte up to the end or a NUL when none was cut at the bound;
 //  - a site's place and region hold at most settings::kLongestName characters, the place one
 //    at least, and its latitude is from -90 to 90;
 //  - a catalogue holds the alignment point, then 1 to 359 satellites, or messages and no
@@ -50,11 +50,13 @@ void checkSitesFile(std::string_view bytes, bool utf8) {
   std::size_t lineBytes = 0;
   std::size_t lineNumber = 0;
   bool nul = false;
+  bool cut = false;
   while (reader.next(line, lineBytes)) {
     CHECK(!nul);  // nothing after a NUL
     CHECK(line.size() <= kBound + 1);
     read += lineBytes;
     nul = hasNulByte(line);
+    cut = cut || lineTooLong(line, kBound);
     SiteLocation site;
     std::string why;
     switch (readSiteLine(line, ++lineNumber, utf8, site, why)) {
@@ -71,7 +73,9 @@ void checkSitesFile(std::string_view bytes, bool utf8) {
         break;
     }
   }
-  if (!nul) CHECK(read == bytes.size());
+  // The rest of a line cut at the bound is counted with the line after it, if there is one.
+  CHECK(read <= bytes.size());
+  if (!nul && !cut) CHECK(read == bytes.size());
   std::fclose(input);
 }
 

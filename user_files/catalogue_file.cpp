@@ -154,9 +154,10 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
   std::size_t count = 0;
   while ((count = std::fread(block.data(), 1, block.size(), opened.file)) > 0) {
     if (text.size() + count > settings::kLargestCatalogueBytes) {
-      failed.messages = "kivron: --catalogue '" + visibleField(path, true) + "': larger than " +
-                        std::to_string(settings::kLargestCatalogueBytes / (1024 * 1024)) +
-                        " MiB, which no catalogue is\n";
+      failed.messages =
+          "kivron: --catalogue '" + visibleField(path, true) + "': larger than " +
+          std::to_string(settings::kLargestCatalogueBytes / (std::size_t{1024} * 1024)) +
+          " MiB, which no catalogue is\n";
       return failed;
     }
     text.append(block, 0, count);

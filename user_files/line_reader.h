@@ -18,12 +18,13 @@ class LineReader {
   explicit LineReader(std::FILE* input, std::size_t longest = settings::kLongestLineBytes)
       : input_(input), longest_(longest) {}
 
-  /// The next line into `line`, without its line end; false at the end of the input. `bytes`
-  /// is what the line took of the input, its line end included. A line of more than `longest`
-  /// bytes is given as its first `longest` + 1 bytes as soon as they are read (lineTooLong()
-  /// says so), and the rest of it is read and dropped by the next call. A NUL byte is no text:
-  /// the line is given up to it, the NUL included (hasNulByte() says so), and the input is
-  /// read no further, so that /dev/zero ends at once.
+  /// The next line into `line`, without its line end; false at the end of the input.
+  /// `bytes` is what the line took of the input, its line end included, with the rest of a
+  /// line cut before it (which the end of the input leaves uncounted). A line of more than
+  /// `longest` bytes is given as its first `longest` + 1 bytes as soon as they are read
+  /// (lineTooLong() says so), and the rest of it is read and dropped by the next call. A NUL
+  /// byte is no text: the line is given up to it, the NUL included (hasNulByte() says so), and
+  /// the input is read no further, so that /dev/zero ends at once.
   bool next(std::string& line, std::size_t& bytes);
 
  private:

@@ -73,11 +73,12 @@ void readSatellite(ListReading& reading, const XML_Char** attributes) {
                                      "' is not whole tenths of a degree from -1800 to 1800");
     return;
   }
+  const std::string_view given = name ? name : "";
   Text label;
-  const DecodeStatus decoded = decodeUserText(name ? name : "", true, label);
+  const DecodeStatus decoded = decodeUserText(given, true, label);
   if (decoded != DecodeStatus::Decoded) {
     reading.builder.refuse(line, "the name: " + std::string(decodeStatusText(decoded)) + ": '" +
-                                     visibleField(name, true) + "'");
+                                     visibleField(given, true) + "'");
     return;
   }
   const std::string_view trimmed = trimBlanks(label);
