@@ -42,8 +42,9 @@ TEST(SiteFields, HemisphereAndMinutesPastAngleMarks) {
       {SiteField::Latitude,  "33.9\xC2\xB0N",             Accepted,        33.9f},
       {SiteField::Latitude,  "33.9 \xC2\xB0 N",           Accepted,        33.9f},
       {SiteField::Latitude,  "-33.9\xC2\xB0",             Accepted,        -33.9f},
-      {SiteField::Latitude,  "33.9\xC2\xB0" "E", Accepted,        33.9f},  // not a latitude letter
-      {SiteField::Latitude,  "33.9\xC2\xB0N 5", Accepted,        33.9f},  // after N: ignored
+      // E is not a latitude's letter; what follows an N is ignored.
+      {SiteField::Latitude,  "33.9\xC2\xB0" "E",          Accepted,        33.9f},
+      {SiteField::Latitude,  "33.9\xC2\xB0N 5",           Accepted,        33.9f},
       {SiteField::Longitude, "5\xC2\xB0" "E",             WrongHemisphere, 0},  // 5°E
       {SiteField::Longitude, "5\xC2\xB0 e",               WrongHemisphere, 0},
       {SiteField::Longitude, "5'E",                       WrongHemisphere, 0},
@@ -53,7 +54,8 @@ TEST(SiteFields, HemisphereAndMinutesPastAngleMarks) {
       {SiteField::Longitude, "95.5\xC2\xB0W",             Accepted,        95.5f},
       {SiteField::Longitude, "95.5\xC2\xB0",              Accepted,        95.5f},
       {SiteField::Longitude, "-5\xC2\xB0",                Accepted,        355.0f},
-      {SiteField::Longitude, "5\xC2\xB0S", Accepted,        5.0f},  // not a longitude letter
+      // S is not a longitude's letter.
+      {SiteField::Longitude, "5\xC2\xB0S",                Accepted,        5.0f},
       // clang-format on
   };
   for (const Case& c : cases) {
