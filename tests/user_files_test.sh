@@ -67,6 +67,11 @@ CASES
 "$kivron" --place $'A\e[2JB, R' --latitude 33.7 --longitude 95.5 > "$work/out" 2> "$work/err"
 check "escape in --place" "2 kivron: --place 'A\\x1B[2JB, R': a control character (such as ESC or CR), which a listing cannot show" \
   "$? $(cat "$work/out" "$work/err")"
+printf '"A\033[2JB, R",33.7,95.5\n"C, D",40,5\n' > "$work/escape.csv"
+"$kivron" --sites "$work/escape.csv" --format csv > "$work/out" 2> "$work/err"
+check "escape in a sites file" "1 kivron: $work/escape.csv line 1: a control character (such as ESC or CR), which a listing cannot show: '\"A\\x1B[2JB, R\",33.7,95.5'" \
+  "$? $(cat "$work/err")"
+LC_ALL=C tr -d '\033' < "$work/out" | cmp -s - "$work/out" && pass || fail "an ESC reached the output"
 long=$(head -c 100000 /dev/zero | tr '\0' 'x')  # an argument's own limit is 128 KiB
 "$kivron" --place "$long, R" --latitude 33.7 --longitude 95.5 2> "$work/err"
 check "100 kB --place quoted short" "2 kivron: --place 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...': longer than 255 characters" \
