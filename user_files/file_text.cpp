@@ -73,10 +73,6 @@ std::string_view decodeStatusText(DecodeStatus status) {
   return "not readable";
 }
 
-bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
-  return decodeUserText(bytes, utf8, text) == DecodeStatus::Decoded;
-}
-
 std::string visibleField(std::string_view bytes, bool utf8) {
   std::string out;
   std::size_t characters = 0;

@@ -25,9 +25,6 @@ DecodeStatus decodeUserText(std::string_view bytes, bool utf8, Text& text);
 /// decodeUserText's result as a few words for a message ("" for Decoded).
 std::string_view decodeStatusText(DecodeStatus status);
 
-/// True when `text` decoded into `text`; the older form of decodeUserText.
-bool decodeValueText(std::string_view bytes, bool utf8, Text& text);
-
 /// `bytes` (a value as given) as a message shows it: every control byte, and under UTF-8
 /// every byte that is not part of a character, written as \xNN, and cut after
 /// settings::kQuotedFieldCharacters characters with "..." after it.
