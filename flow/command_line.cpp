@@ -228,6 +228,23 @@ const OptionSpec* longOptionWithOneDash(std::string_view argument) {
 }
 
 CommandLineError unknownOption(std::string_view argument) {
+  // A prefix of more than one option ("--p") is refused by the scanner as unknown too.
+  if (argument.rfind("--", 0) == 0) {
+    const std::string_view prefix = argument.substr(2, argument.find('=') - 2);
+    std::string names;
+    int count = 0;
+    for (const OptionSpec& option : kOptions) {
+      if (prefix.empty() || std::string_view(option.name).rfind(prefix, 0) != 0) continue;
+      names += std::string(count++ > 0 ? " or --" : "--") + option.name;
+    }
+    if (count > 1) {
+      return usageError("ambiguous option '" + visibleField(argument, true) + "': " + names);
+    }
+    // The one option it names, given a value it does not take ("--printer=yes").
+    if (count == 1 && argument.find('=') != std::string_view::npos) {
+      return usageError(names + " takes no value");
+    }
+  }
   std::string message = "unknown option '" + visibleField(argument, true) + "'";
   if (const OptionSpec* option = longOptionWithOneDash(argument)) {
     message += std::string(" (a long option takes two dashes: --") + option->name + ")";

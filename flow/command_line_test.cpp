@@ -89,6 +89,12 @@ TEST(CommandLine, WrongOptionsAndValuesAreOneLineEach) {
       {{"--latitude", "1", "-longitude", "2"},
        "kivron: unknown option '-longitude' (a long option takes two dashes: --longitude) "
        "(usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "--p", "x"},
+       "kivron: ambiguous option '--p': --place or --printer (usage: kivron [OPTION]...; "
+       "kivron --help lists them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "--printer=yes"},
+       "kivron: --printer takes no value (usage: kivron [OPTION]...; kivron --help lists "
+       "them)\n"},
       {{"--latitude", "1", "--longitude", "2", "-x"},
        "kivron: unknown option '-x' (usage: kivron [OPTION]...; kivron --help lists them)\n"},
       {{"--latitude", "1", "--longitude", "2", "--format", "a\x1B[2Jb"},
