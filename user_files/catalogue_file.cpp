@@ -155,7 +155,7 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
   while ((count = std::fread(block.data(), 1, block.size(), opened.file)) > 0) {
     if (text.size() + count > settings::kLargestCatalogueBytes) {
       failed.messages =
-          "kivron: --catalogue '" + visibleField(path, true) + "': larger than " +
+          "kivron: --catalogue '" + visibleName(path) + "': larger than " +
           std::to_string(settings::kLargestCatalogueBytes / (std::size_t{1024} * 1024)) +
           " MiB, which no catalogue is\n";
       return failed;
@@ -165,13 +165,13 @@ CatalogueLoad loadCatalogueFile(const std::string& path, bool utf8,
     const bool utf16 = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
     if (!utf16 && std::memchr(block.data(), 0, count) != nullptr) {
       failed.messages =
-          "kivron: --catalogue '" + visibleField(path, true) + "': a NUL byte: not a text file\n";
+          "kivron: --catalogue '" + visibleName(path) + "': a NUL byte: not a text file\n";
       return failed;
     }
   }
   if (std::ferror(opened.file)) {
     failed.messages =
-        "kivron: --catalogue '" + visibleField(path, true) + "': " + std::strerror(errno) + "\n";
+        "kivron: --catalogue '" + visibleName(path) + "': " + std::strerror(errno) + "\n";
     return failed;
   }
   return readCatalogueFile(text, opened.name, utf8, alignmentPoint);

@@ -34,6 +34,40 @@ void appendEscaped(std::string& out, std::uint8_t byte) {
   out += hex;
 }
 
+std::string visibleUpTo(std::string_view bytes, bool utf8, std::size_t limit) {
+  std::string out;
+  std::size_t characters = 0;
+  Utf8Decoder decoder;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (characters == limit) return out + "...";
+    ++characters;
+    const auto lead = static_cast<std::uint8_t>(bytes[at]);
+    if (utf8 && lead >= 0x80) {
+      const std::size_t start = at++;
+      Utf8Decoder::Step step = decoder.begin(lead);
+      while (step == Utf8Decoder::Step::Pending && at < bytes.size()) {
+        step = decoder.next(static_cast<std::uint8_t>(bytes[at]));
+        if (step != Utf8Decoder::Step::Invalid) ++at;
+      }
+      if (step == Utf8Decoder::Step::Complete && !isControl(decoder.codePoint())) {
+        out.append(bytes.substr(start, at - start));
+      } else {
+        for (std::size_t i = start; i < at; ++i) {
+          appendEscaped(out, static_cast<std::uint8_t>(bytes[i]));
+        }
+      }
+      continue;
+    }
+    ++at;
+    if (lead < 0x20 || lead == 0x7F) {
+      appendEscaped(out, lead);
+    } else {
+      out += static_cast<char>(lead);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 DecodeStatus decodeUserText(std::string_view bytes, bool utf8, Text& text) {
@@ -74,37 +108,11 @@ std::string_view decodeStatusText(DecodeStatus status) {
 }
 
 std::string visibleField(std::string_view bytes, bool utf8) {
-  std::string out;
-  std::size_t characters = 0;
-  Utf8Decoder decoder;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (characters == settings::kQuotedFieldCharacters) return out + "...";
-    ++characters;
-    const auto lead = static_cast<std::uint8_t>(bytes[at]);
-    if (utf8 && lead >= 0x80) {
-      const std::size_t start = at++;
-      Utf8Decoder::Step step = decoder.begin(lead);
-      while (step == Utf8Decoder::Step::Pending && at < bytes.size()) {
-        step = decoder.next(static_cast<std::uint8_t>(bytes[at]));
-        if (step != Utf8Decoder::Step::Invalid) ++at;
-      }
-      if (step == Utf8Decoder::Step::Complete && !isControl(decoder.codePoint())) {
-        out.append(bytes.substr(start, at - start));
-      } else {
-        for (std::size_t i = start; i < at; ++i) {
-          appendEscaped(out, static_cast<std::uint8_t>(bytes[i]));
-        }
-      }
-      continue;
-    }
-    ++at;
-    if (lead < 0x20 || lead == 0x7F) {
-      appendEscaped(out, lead);
-    } else {
-      out += static_cast<char>(lead);
-    }
-  }
-  return out;
+  return visibleUpTo(bytes, utf8, settings::kQuotedFieldCharacters);
+}
+
+std::string visibleName(std::string_view name) {
+  return visibleUpTo(name, true, std::string_view::npos);
 }
 
 std::string visibleText(std::string_view text, bool utf8) {

@@ -30,6 +30,10 @@ std::string_view decodeStatusText(DecodeStatus status);
 /// settings::kQuotedFieldCharacters characters with "..." after it.
 std::string visibleField(std::string_view bytes, bool utf8);
 
+/// A file's name as a message shows it: as visibleField shows a field under UTF-8, but whole,
+/// so that a long path still names its file.
+std::string visibleName(std::string_view name);
+
 /// `text` (PC character set) as a message shows it: under UTF-8 each code as its character,
 /// otherwise byte for byte, then as visibleField shows it.
 std::string visibleText(std::string_view text, bool utf8);

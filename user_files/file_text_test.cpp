@@ -44,6 +44,8 @@ TEST(FileText, MessagesQuoteFieldsVisiblyAndShort) {
   EXPECT_EQ(visibleField("\x9A", false), "\x9A");
   EXPECT_EQ(visibleField(std::string(5000000, 'x'), true), std::string(40, 'x') + "...");
   EXPECT_EQ(visibleField(std::string(40, 'x'), true), std::string(40, 'x'));
+  EXPECT_EQ(visibleName("/a/" + std::string(60, 'x') + "\x1B"),
+            "/a/" + std::string(60, 'x') + "\\x1B");
   EXPECT_EQ(visibleText("M\x9A"
                         "NCHEN",
                         true),

@@ -17,14 +17,14 @@ OpenedFile openNamedFile(std::string_view option, const std::string& path) {
   } else {
     opened.owned.reset(std::fopen(path.c_str(), "rb"));
     opened.file = opened.owned.get();
-    opened.name = path;
+    opened.name = visibleName(path);  // as every message shows it
     if (!opened.file) reason = errno;
   }
   if (opened.file && reason == 0) reason = unreadableInputReason(opened.file);
   if (reason == 0) return opened;
   const std::string why = reason == EBADF ? "standard input is closed" : std::strerror(reason);
-  opened.message =
-      "kivron: " + std::string(option) + " '" + visibleField(path, true) + "': " + why + "\n";
+  opened.message = "kivron: " + std::string(option) + " '" + (path == "-" ? path : opened.name) +
+                   "': " + why + "\n";
   opened.file = nullptr;
   opened.owned.reset();
   return opened;

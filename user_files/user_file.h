@@ -14,7 +14,7 @@ namespace kivron {
 struct OpenedFile {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned{nullptr, std::fclose};
   std::FILE* file = nullptr;  // standard input, or `owned`; null when refused
-  std::string name;           // what messages call it: the name, or "standard input"
+  std::string name;           // what messages call it: "standard input", or the name made visible
   std::string message;        // when refused: the one line, with its line end
 };
 
