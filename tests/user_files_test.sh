@@ -121,6 +121,19 @@ done
 printf 'MINE,95.5\n' | "$kivron" --catalogue - "${paris[@]}" --format csv > "$work/out"
 check "--catalogue - is standard input" "0 Alignment Point MINE" "$? $(cut -d, -f6 "$work/out" | tail -n +2 | tr '\n' ' ' | sed 's/ $//')"
 
+# --jobs never makes more threads than the file has chunks of work: one line, one worker.
+if command -v strace > /dev/null; then
+  printf '"A, B",1,2\n' > "$work/one.csv"
+  for jobs in 1 64; do  # against --jobs 1, so that a sanitizer's own thread counts in both
+    strace -f -e trace=clone,clone3 -o "$work/strace.txt" "$kivron" --sites "$work/one.csv" \
+      --jobs "$jobs" > /dev/null 2>&1
+    threads[$jobs]=$(grep -c 'clone' "$work/strace.txt")
+  done
+  check "threads for one line with --jobs 64" "${threads[1]}" "${threads[64]}"
+else
+  echo "SKIP: the thread count needs strace"
+fi
+
 # A repeated option keeps its last value.
 "$kivron" --latitude 10 --longitude 95.5 --latitude 33.7 --format csv > "$work/out"
 check "repeated option" "33.7" "$(sed -n 2p "$work/out" | cut -d, -f3)"
