@@ -1,5 +1,6 @@
 #include "console/batch_process.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,21 @@ long long regularFileSize(std::FILE* file) {
   struct stat status {};
   if (::fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return status.st_size;
+}
+
+int unreadableInputReason(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(fileno(file), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  const int inputFlags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (inputFlags < 0 || (inputFlags & O_ACCMODE) != O_WRONLY) return 0;
+  if (fileno(file) == STDIN_FILENO) return EBADF;
+  struct stat input {};
+  if (::fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev &&
+      input.st_ino == status.st_ino) {
+    return EBADF;
+  }
+  return 0;
 }
 
 void writeStandardError(std::string_view text) {

@@ -22,6 +22,12 @@ unsigned availableCores();
 /// a device, whose size is not known before its end.
 long long regularFileSize(std::FILE* file);
 
+/// Why the file that `file` reads cannot be read as a file named by an option, or 0: EISDIR
+/// for a directory, and EBADF when it is standard input closed at start, whether reached as
+/// standard input itself or by a name of its own such as /dev/stdin (start-up holds a closed
+/// standard input open for writing only, on /dev/null).
+int unreadableInputReason(std::FILE* file);
+
 /// Writes `text` to standard error; a failure is ignored, as there is nowhere to report it.
 void writeStandardError(std::string_view text);
 

@@ -91,6 +91,24 @@ inline constexpr std::size_t kInputBufferBytes = 4096;
 /// lines whole; a longer file takes a few more.
 inline constexpr std::size_t kCatalogueReadBytes = 65536;
 
+// --- the user's files ---------------------------------------------------------------------
+
+/// The longest place, region or satellite label taken from a file or an option: no answer
+/// line can be longer (the line editor's own limit), and a label is cut to its 16 columns
+/// where a listing shows it.
+inline constexpr std::size_t kLongestName = 255;
+/// The longest line of a sites or catalogue file, in bytes: a longest place in UTF-8 (three
+/// bytes a character at most in the PC set) with both numbers and room to spare. A longer line
+/// is refused as soon as the bound is passed and the rest of it is skipped, not kept, so that
+/// memory stays bounded whatever the input.
+inline constexpr std::size_t kLongestLineBytes = 4096;
+/// The largest catalogue file read, in bytes: a receiver's satellite list with every
+/// transponder is a few megabytes; far more is not a catalogue, and is not read into memory.
+inline constexpr std::size_t kLargestCatalogueBytes = 16 * 1024 * 1024;
+/// A message quotes at most this many characters of a bad field, then "...": enough to
+/// recognise it, short enough to keep the message on a line or two.
+inline constexpr std::size_t kQuotedFieldCharacters = 40;
+
 // --- the sites batch ----------------------------------------------------------------------
 
 /// Sites are handed to the workers in chunks of this many lines: enough to make the hand-over

@@ -8,7 +8,8 @@
 #include "floor/code_page.h"
 #include "floor/settings.h"
 #include "flow/aids_request.h"
-#include "flow/site_entry.h"
+#include "user_files/file_text.h"
+#include "user_files/site_fields.h"
 
 namespace kivron {
 namespace {
@@ -66,8 +67,9 @@ std::string optionName(int code) {
   return std::string("--") + kOptions[code - kPlace].name;
 }
 
+// The value is quoted with its control bytes made visible and cut to a readable length.
 CommandLineError valueError(int code, std::string_view value, std::string_view why) {
-  std::string message = "kivron: " + optionName(code) + " '" + std::string(value) + "': ";
+  std::string message = "kivron: " + optionName(code) + " '" + visibleField(value, true) + "': ";
   message += why;
   return {message, false};
 }
@@ -117,7 +119,8 @@ std::string helpText() {
   text +=
       "\n"
       "A sites file holds place,latitude,longitude per line (the place quoted when it\n"
-      "holds a comma); a catalogue file label,longitude (degrees west, or 19.2E).\n"
+      "holds a comma); a catalogue file label,longitude (degrees west, or 19.2E), or\n"
+      "is a receiver's XML satellite list or a sources.conf. - is standard input.\n"
       "The printer is KIVRON_PRINTER (default /dev/lp0; a file is appended to,\n"
       "\"|command\" prints through a spooler).\n"
       "\n"
@@ -126,120 +129,172 @@ std::string helpText() {
   return text;
 }
 
-std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv) {
-  if (argc <= 1) {
-    // No options at all, the common run: the dialogue, without starting the option scanner.
-    CommandLine line;
-    line.format = &listingFormats().front();
-    line.action = CommandLine::Action::Dialogue;
-    return line;
+namespace {
+
+// What the scan of the options found, before their combination is checked.
+struct OptionScan {
+  CommandLine line;
+  bool formatGiven = false;
+  bool jobsGiven = false;
+  bool help = false;
+  bool version = false;
+  std::optional<CommandLineError> firstError;  // the first value or option refused
+  int firstOperand = 0;                        // argv index past the options
+};
+
+// One option found by the scan, `code` its code and `value` its value ("" without one), taken
+// into `scan`; a wrong value gives its error.
+std::optional<CommandLineError> takeOption(int code, const std::string& value, OptionScan& scan) {
+  CommandLine& line = scan.line;
+  switch (code) {
+    case kPlace:
+      line.place = value;
+      break;
+    case kLatitude:
+      line.latitude = value;
+      break;
+    case kLongitude:
+      line.longitude = value;
+      break;
+    case kPrinter:
+      line.printer = true;
+      break;
+    case kFormat:
+      scan.formatGiven = true;
+      line.format = findListingFormat(value);
+      if (!line.format) {
+        line.format = &listingFormats().front();
+        std::string names;
+        for (const ListingFormat& format : listingFormats()) {
+          names += (names.empty() ? "" : ", ") + std::string(format.name);
+        }
+        return valueError(code, value, "not one of " + names);
+      }
+      break;
+    case kSites:
+      line.sitesPath = value;
+      if (value.empty()) return valueError(code, value, "no file named");
+      break;
+    case kJobs: {
+      scan.jobsGiven = true;
+      unsigned jobs = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+      line.jobs = jobs;
+      if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
+          jobs > settings::kMaxJobs) {
+        // With the usage hint, as the other --jobs errors have it.
+        CommandLineError error = valueError(
+            code, value, "not a whole number from 1 to " + std::to_string(settings::kMaxJobs));
+        error.showUsage = true;
+        return error;
+      }
+      break;
+    }
+    case kCatalogue:
+      line.cataloguePath = value;
+      if (value.empty()) return valueError(code, value, "no file named");
+      break;
+    case kAids:
+      line.aids = true;
+      break;
+    case kDate:
+      line.aidsDate = parseAidsDate(value);
+      if (!line.aidsDate) {
+        return valueError(code, value,
+                          "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
+                              " to " + std::to_string(kLastAidsYear));
+      }
+      break;
+    case kHelp:
+      scan.help = true;
+      break;
+    case kVersion:
+      scan.version = true;
+      break;
+    default:
+      break;
   }
+  return std::nullopt;
+}
+
+// The option that `argument`, an unknown one, would be with two dashes, or null.
+const OptionSpec* longOptionWithOneDash(std::string_view argument) {
+  if (argument.size() < 3 || argument[0] != '-' || argument[1] == '-') return nullptr;
+  const std::string_view name = argument.substr(1, argument.find('=') - 1);
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLineError unknownOption(std::string_view argument) {
+  // A prefix of more than one option ("--p") is refused by the scanner as unknown too.
+  if (argument.rfind("--", 0) == 0) {
+    const std::string_view prefix = argument.substr(2, argument.find('=') - 2);
+    std::string names;
+    int count = 0;
+    for (const OptionSpec& option : kOptions) {
+      if (prefix.empty() || std::string_view(option.name).rfind(prefix, 0) != 0) continue;
+      names += std::string(count++ > 0 ? " or --" : "--") + option.name;
+    }
+    if (count > 1) {
+      return usageError("ambiguous option '" + visibleField(argument, true) + "': " + names);
+    }
+    // The one option it names, given a value it does not take ("--printer=yes").
+    if (count == 1 && argument.find('=') != std::string_view::npos) {
+      return usageError(names + " takes no value");
+    }
+  }
+  std::string message = "unknown option '" + visibleField(argument, true) + "'";
+  if (const OptionSpec* option = longOptionWithOneDash(argument)) {
+    message += std::string(" (a long option takes two dashes: --") + option->name + ")";
+  }
+  return usageError(message);
+}
+
+// The options in order, with getopt_long, the other arguments among them kept where they
+// stand ("-" first in the option string), so that the argument an error is about is the one
+// the scan is at. A wrong value or option is kept as the scan's first error and the scan goes
+// on, so that --help anywhere still wins.
+OptionScan scanOptions(int argc, char* const* argv) {
   option longOptions[std::size(kOptions) + 1] = {};
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {
     longOptions[i] = {kOptions[i].name, kOptions[i].hasArgument, nullptr,
                       static_cast<int>(kPlace + i)};
   }
-  CommandLine line;
-  line.format = &listingFormats().front();
-  bool formatGiven = false;
-  bool jobsGiven = false;
-  bool help = false;
-  bool version = false;
-  std::optional<CommandLineError> firstError;
-  auto refuse = [&](CommandLineError error) {
-    if (!firstError) firstError = std::move(error);
+  OptionScan scan;
+  scan.line.format = &listingFormats().front();
+  auto refuse = [&](std::optional<CommandLineError> error) {
+    if (error && !scan.firstError) scan.firstError = std::move(error);
   };
 
   optind = 0;  // a fresh scan, also when called again (tests)
   opterr = 0;  // the messages are the program's own
   int code = 0;
-  while ((code = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1) {
-    const std::string value = optarg ? optarg : "";
-    switch (code) {
-      case kPlace:
-        line.place = value;
-        break;
-      case kLatitude:
-        line.latitude = value;
-        break;
-      case kLongitude:
-        line.longitude = value;
-        break;
-      case kPrinter:
-        line.printer = true;
-        break;
-      case kFormat:
-        formatGiven = true;
-        line.format = findListingFormat(value);
-        if (!line.format) {
-          std::string names;
-          for (const ListingFormat& format : listingFormats()) {
-            names += (names.empty() ? "" : ", ") + std::string(format.name);
-          }
-          refuse(valueError(code, value, "not one of " + names));
-          line.format = &listingFormats().front();
-        }
-        break;
-      case kSites:
-        if (value.empty()) refuse(valueError(code, value, "no file named"));
-        line.sitesPath = value;
-        break;
-      case kJobs: {
-        jobsGiven = true;
-        unsigned jobs = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-        if (error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-            jobs > settings::kMaxJobs) {
-          refuse(valueError(code, value,
-                            "not a whole number from 1 to " + std::to_string(settings::kMaxJobs)));
-        }
-        line.jobs = jobs;
-        break;
-      }
-      case kCatalogue:
-        if (value.empty()) refuse(valueError(code, value, "no file named"));
-        line.cataloguePath = value;
-        break;
-      case kAids:
-        line.aids = true;
-        break;
-      case kDate:
-        line.aidsDate = parseAidsDate(value);
-        if (!line.aidsDate) {
-          refuse(valueError(code, value,
-                            "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
-                                " to " + std::to_string(kLastAidsYear)));
-        }
-        break;
-      case kHelp:
-        help = true;
-        break;
-      case kVersion:
-        version = true;
-        break;
-      case ':': {
-        const int index = optopt - kPlace;
-        refuse(usageError(index >= 0 && index < static_cast<int>(std::size(kOptions))
-                              ? optionName(optopt) + " needs a value"
-                              : "an option needs a value"));
-        break;
-      }
-      default:
-        refuse(usageError(std::string("unknown option '") + argv[optind - 1] + "'"));
-        break;
+  int at = 1;  // the argument the next option is read from
+  while ((code = getopt_long(argc, argv, "-:", longOptions, nullptr)) != -1) {
+    const int index = code - kPlace;
+    if (index >= 0 && index < static_cast<int>(std::size(kOptions))) {
+      refuse(takeOption(code, optarg ? optarg : "", scan));
+    } else if (code == 1) {
+      refuse(usageError("unexpected argument '" + visibleField(optarg, true) + "'"));
+    } else if (code == ':') {
+      const int missing = optopt - kPlace;
+      refuse(usageError(missing >= 0 && missing < static_cast<int>(std::size(kOptions))
+                            ? optionName(optopt) + " needs a value"
+                            : "an option needs a value"));
+    } else {
+      refuse(unknownOption(argv[std::min(at, argc - 1)]));
     }
+    at = optind;
   }
-  if (help) {
-    line.action = CommandLine::Action::Help;
-    return line;
-  }
-  if (version) {
-    line.action = CommandLine::Action::Version;
-    return line;
-  }
-  if (firstError) return *firstError;
-  if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
+  scan.firstOperand = optind;
+  return scan;
+}
 
+// How the options found combine: which run they ask for, or why they cannot go together.
+std::variant<CommandLine, CommandLineError> checkCombination(OptionScan scan) {
+  CommandLine& line = scan.line;
   const bool site = line.place || line.latitude || line.longitude;
   const bool sites = !line.sitesPath.empty();
   if (site && sites)
@@ -247,10 +302,19 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   if (site && !(line.latitude && line.longitude)) {
     return usageError("a listing without questions needs --latitude and --longitude");
   }
-  if (!site && !sites && (line.printer || formatGiven)) {
+  if (!site && !sites && (line.printer || scan.formatGiven)) {
     return usageError("--printer and --format need --latitude and --longitude, or --sites");
   }
-  if (jobsGiven && !sites) return usageError("--jobs needs --sites");
+  if (scan.jobsGiven && !sites) return usageError("--jobs needs --sites");
+  // Standard input is read once: by one file, and not by both a file and the dialogue's answers.
+  if (line.cataloguePath == "-" && line.sitesPath == "-") {
+    return usageError("--catalogue - and --sites - would both read standard input");
+  }
+  if (line.cataloguePath == "-" && !site && !sites) {
+    return usageError(
+        "--catalogue - reads standard input, where the questions' answers come from: give "
+        "--latitude and --longitude, or --sites");
+  }
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
@@ -263,44 +327,33 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   line.action = sites  ? CommandLine::Action::Sites
                 : site ? CommandLine::Action::Listing
                        : CommandLine::Action::Dialogue;
-  return line;
+  return std::move(line);
 }
 
-bool decodeValueText(std::string_view bytes, bool utf8, Text& text) {
-  text.clear();
-  if (!utf8) {
-    text.assign(bytes);
-    return true;
-  }
-  Utf8Decoder decoder;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<std::uint8_t>(bytes[at++]);
-    int code = lead;
-    if (lead >= 0x80) {
-      Utf8Decoder::Step step = decoder.begin(lead);
-      while (step == Utf8Decoder::Step::Pending && at < bytes.size()) {
-        step = decoder.next(static_cast<std::uint8_t>(bytes[at++]));
-      }
-      if (step != Utf8Decoder::Step::Complete) return false;
-      code = codeForUnicode(decoder.codePoint());
-    }
-    if (code <= 0) return false;  // a NUL cannot be typed either
-    text += static_cast<char>(code);
-  }
-  return true;
-}
+}  // namespace
 
-std::string lineMessage(std::string_view name, std::size_t line, std::string_view why) {
-  return "kivron: " + std::string(name) + " line " + std::to_string(line) + ": " +
-         std::string(why) + "\n";
-}
-
-std::string_view withoutByteOrderMark(std::string_view line) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    line.remove_prefix(kByteOrderMark.size());
+std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* const* argv) {
+  if (argc <= 1) {
+    // No options at all, the common run: the dialogue, without starting the option scanner.
+    CommandLine line;
+    line.format = &listingFormats().front();
+    line.action = CommandLine::Action::Dialogue;
+    return line;
   }
-  return line;
+  OptionScan scan = scanOptions(argc, argv);
+  if (scan.help) {
+    scan.line.action = CommandLine::Action::Help;
+    return scan.line;
+  }
+  if (scan.version) {
+    scan.line.action = CommandLine::Action::Version;
+    return scan.line;
+  }
+  if (scan.firstError) return *scan.firstError;
+  if (scan.firstOperand < argc) {
+    return usageError("unexpected argument '" + visibleField(argv[scan.firstOperand], true) + "'");
+  }
+  return checkCombination(std::move(scan));
 }
 
 std::variant<SiteLocation, CommandLineError> siteFromOptions(const CommandLine& line, bool utf8) {
@@ -309,20 +362,20 @@ std::variant<SiteLocation, CommandLineError> siteFromOptions(const CommandLine& 
     int code;
     SiteField field;
     const std::optional<std::string>& bytes;
-    AnswerCheck (*accept)(std::string_view, SiteLocation&);
   };
   const Value values[] = {
-      {kPlace, SiteField::Place, line.place, acceptPlaceAnswer},
-      {kLatitude, SiteField::Latitude, line.latitude, acceptLatitudeAnswer},
-      {kLongitude, SiteField::Longitude, line.longitude, acceptLongitudeAnswer},
+      {kPlace, SiteField::Place, line.place},
+      {kLatitude, SiteField::Latitude, line.latitude},
+      {kLongitude, SiteField::Longitude, line.longitude},
   };
   for (const Value& value : values) {
     if (!value.bytes) continue;
     Text text;
-    if (!decodeValueText(*value.bytes, utf8, text)) {
-      return valueError(value.code, *value.bytes, "a character outside the PC character set");
+    const DecodeStatus decoded = decodeUserText(*value.bytes, utf8, text);
+    if (decoded != DecodeStatus::Decoded) {
+      return valueError(value.code, *value.bytes, decodeStatusText(decoded));
     }
-    const AnswerCheck check = value.accept(text, site);
+    const AnswerCheck check = acceptSiteField(value.field, text, site);
     if (check == AnswerCheck::Accepted) continue;
     return valueError(value.code, *value.bytes, answerCheckText(value.field, check));
   }

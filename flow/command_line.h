@@ -47,19 +47,6 @@ std::string errorLine(const CommandLineError& error);
 /// The --help text: every option, within 80 columns.
 std::string helpText();
 
-/// Turns the bytes of a value (an option, a line of a file) into a text of the PC character
-/// set: under a UTF-8 locale each character into its PC code, otherwise byte for byte. Gives
-/// false for a value that is not UTF-8 or holds a character the set lacks.
-bool decodeValueText(std::string_view bytes, bool utf8, Text& text);
-
-/// The message about line `line` (from 1) of the file `name` names: "kivron: NAME line N:
-/// why", with its line end.
-std::string lineMessage(std::string_view name, std::size_t line, std::string_view why);
-
-/// `line` without the UTF-8 byte order mark that some programs put before a file's first
-/// line.
-std::string_view withoutByteOrderMark(std::string_view line);
-
 /// The site of --place, --latitude and --longitude, each taken as the dialogue takes the same
 /// answer, or the one-line message that names the option and why. Raises Overflow or Type
 /// mismatch, as the answer would. Without --place the place and region stay empty.

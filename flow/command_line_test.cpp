@@ -72,11 +72,41 @@ TEST(CommandLine, WrongOptionsAndValuesAreOneLineEach) {
        "--help lists them)\n"},
       {{"--sites", "-", "--format", "xml"},
        "kivron: --format 'xml': not one of text, csv, json, svg\n"},
-      {{"--sites", "-", "--jobs", "0"}, "kivron: --jobs '0': not a whole number from 1 to 1024\n"},
+      // A wrong --jobs value carries the usage hint, as --jobs without --sites does.
+      {{"--sites", "-", "--jobs", "0"},
+       "kivron: --jobs '0': not a whole number from 1 to 1024 (usage: kivron [OPTION]...; "
+       "kivron --help lists them)\n"},
       {{"--sites", "-", "--jobs", "8x"},
-       "kivron: --jobs '8x': not a whole number from 1 to 1024\n"},
+       "kivron: --jobs '8x': not a whole number from 1 to 1024 (usage: kivron [OPTION]...; "
+       "kivron --help lists them)\n"},
       {{"--sites", "-", "--jobs", "1025"},
-       "kivron: --jobs '1025': not a whole number from 1 to 1024\n"},
+       "kivron: --jobs '1025': not a whole number from 1 to 1024 (usage: kivron [OPTION]...; "
+       "kivron --help lists them)\n"},
+      // A long option typed with one dash is named as typed, whatever stands before it.
+      {{"-latitude", "1"},
+       "kivron: unknown option '-latitude' (a long option takes two dashes: --latitude) "
+       "(usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--latitude", "1", "-longitude", "2"},
+       "kivron: unknown option '-longitude' (a long option takes two dashes: --longitude) "
+       "(usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "--p", "x"},
+       "kivron: ambiguous option '--p': --place or --printer (usage: kivron [OPTION]...; "
+       "kivron --help lists them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "--printer=yes"},
+       "kivron: --printer takes no value (usage: kivron [OPTION]...; kivron --help lists "
+       "them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "-x"},
+       "kivron: unknown option '-x' (usage: kivron [OPTION]...; kivron --help lists them)\n"},
+      {{"--latitude", "1", "--longitude", "2", "--format", "a\x1B[2Jb"},
+       "kivron: --format 'a\\x1B[2Jb': not one of text, csv, json, svg\n"},
+      // Standard input is read by one thing at most.
+      {{"--catalogue", "-", "--sites", "-"},
+       "kivron: --catalogue - and --sites - would both read standard input (usage: kivron "
+       "[OPTION]...; kivron --help lists them)\n"},
+      {{"--catalogue", "-"},
+       "kivron: --catalogue - reads standard input, where the questions' answers come from: "
+       "give --latitude and --longitude, or --sites (usage: kivron [OPTION]...; kivron --help "
+       "lists them)\n"},
       {{"--sites", ""}, "kivron: --sites '': no file named\n"},
   };
   for (const Case& c : cases) {
@@ -229,6 +259,44 @@ TEST(CommandLine, PlaceIsReadAsTheLocalesText) {
     EXPECT_NE(std::get<CommandLineError>(refused).message.find("outside the PC character set"),
               std::string::npos);
   }
+}
+
+// A place with a control character, or longer than any answer, is refused; the message
+// quotes it with its control bytes made visible and cut to a readable length.
+TEST(CommandLine, PlaceWithControlsOrPastTheLongestAnswerIsRefused) {
+  struct Case {
+    std::string place;
+    const char* message;
+  } cases[] = {
+      {"A\x1B[2JB, R",
+       "kivron: --place 'A\\x1B[2JB, R': a control character (such as ESC or CR), which a "
+       "listing cannot show"},
+      {"A\rB, R",
+       "kivron: --place 'A\\x0DB, R': a control character (such as ESC or CR), which a listing "
+       "cannot show"},
+      {"A\xC2\x9B"
+       "2J, R",  // the C1 control CSI, in UTF-8
+       "kivron: --place 'A\\xC2\\x9B2J, R': a control character (such as ESC or CR), which "
+       "a listing cannot show"},
+      {std::string(256, 'P') + ", R",
+       "kivron: --place 'PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP...': longer than 255 "
+       "characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    CommandLine line;
+    line.place = c.place;
+    line.latitude = "33.7";
+    line.longitude = "95.5";
+    const auto refused = siteFromOptions(line, true);
+    ASSERT_TRUE(std::holds_alternative<CommandLineError>(refused));
+    EXPECT_EQ(std::get<CommandLineError>(refused).message, c.message);
+  }
+  CommandLine line;
+  line.place = std::string(255, 'P') + ",\tR";  // a TAB is a blank, as in an answer
+  line.latitude = "33.7";
+  line.longitude = "95.5";
+  EXPECT_TRUE(std::holds_alternative<SiteLocation>(siteFromOptions(line, true)));
 }
 
 TEST(CommandLine, HelpListsEveryOptionWithin80Columns) {

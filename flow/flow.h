@@ -5,19 +5,11 @@
 #pragma once
 
 #include "floor/text.h"
+#include "user_files/site_fields.h"  // the site as entered, SiteLocation
 
 namespace kivron {
 
 /// Where the listing goes, chosen once per run.
 enum class OutputDestination { Screen, Printer };
-
-/// The antenna site as entered.
-struct SiteLocation {
-  Text placeName;          // never empty
-  Text regionName;         // may be empty
-  Text latitudeText;       // the latitude answer as typed, after field splitting
-  float latitude = 0.0f;   // degrees north, -90 to 90 when entered
-  float longitude = 0.0f;  // degrees west; a negative answer has had 360 added once
-};
 
 }  // namespace kivron

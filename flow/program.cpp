@@ -11,10 +11,11 @@
 #include "console/run_end.h"
 #include "console/terminal_console.h"
 #include "flow/aids_request.h"
-#include "flow/catalogue_file.h"
 #include "flow/command_line.h"
 #include "flow/program_driver.h"
 #include "flow/site_batch.h"
+#include "user_files/catalogue_file.h"
+#include "user_files/user_file.h"
 
 namespace kivron {
 namespace {
@@ -96,20 +97,14 @@ int runListing(const CommandLine& line, const CatalogueEntries& entries, bool ut
 
 // Every site of --sites, streamed to standard output or the printer.
 int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
-  std::FILE* input = stdin;
-  SiteBatchOptions options;
-  options.inputName = "standard input";
-  if (line.sitesPath != "-") {
-    file.reset(std::fopen(line.sitesPath.c_str(), "rb"));
-    if (!file) {
-      writeStandardError("kivron: --sites '" + line.sitesPath + "': " + std::strerror(errno) +
-                         "\n");
-      return kExitUsage;
-    }
-    input = file.get();
-    options.inputName = line.sitesPath;
+  const OpenedFile opened = openNamedFile("--sites", line.sitesPath);
+  if (!opened.file) {
+    writeStandardError(opened.message);
+    return kExitUsage;
   }
+  std::FILE* input = opened.file;
+  SiteBatchOptions options;
+  options.inputName = opened.name;
   options.inputSize = regularFileSize(input);
   options.format = line.format;
   options.formatOptions = {line.printer, utf8, line.aids};

@@ -11,30 +11,14 @@
 
 #include "floor/fatal_error.h"
 #include "floor/settings.h"
-#include "flow/command_line.h"
-#include "flow/site_entry.h"
 #include "flow/site_pass.h"
-#include "geometry/csv_record.h"
+#include "user_files/file_text.h"
+#include "user_files/line_reader.h"
 
 namespace kivron {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool isHeader(const std::vector<Text>& fields) {
-  static constexpr std::string_view kHeader[] = {"place", "latitude", "longitude"};
-  if (fields.size() != std::size(kHeader)) return false;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string_view field = trimBlanks(fields[i]);
-    if (field.size() != kHeader[i].size()) return false;
-    for (std::size_t j = 0; j < field.size(); ++j) {
-      const char c =
-          field[j] >= 'A' && field[j] <= 'Z' ? static_cast<char>(field[j] + 32) : field[j];
-      if (c != kHeader[i][j]) return false;
-    }
-  }
-  return true;
-}
 
 // Lines of the input, read by the writing thread and passed to a worker whole.
 struct Chunk {
@@ -73,9 +57,7 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
 // The workers and what they share with the writing thread.
 class Workers {
  public:
-  explicit Workers(const SiteBatchOptions& options) : options_(options) {
-    for (unsigned i = 0; i < options.jobs; ++i) threads_.emplace_back([this] { run(); });
-  }
+  explicit Workers(const SiteBatchOptions& options) : options_(options) {}
   ~Workers() {
     {
       std::lock_guard lock(mutex_);
@@ -87,11 +69,14 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
+  // A worker is started with each chunk handed over until there are options.jobs of them, so
+  // that a short input never makes more threads than it has chunks.
   void hand(Chunk* chunk) {
     {
       std::lock_guard lock(mutex_);
       todo_.push_back(chunk);
     }
+    if (threads_.size() < options_.jobs) threads_.emplace_back([this] { run(); });
     work_.notify_one();
   }
 
@@ -155,65 +140,13 @@ std::string progressText(std::size_t sites, double seconds, long long bytesDone,
   return text;
 }
 
-// One line of `input` without its LF, or false at the end.
-bool readLine(std::FILE* input, std::string& line, std::size_t& bytes) {
-  line.clear();
-  int c = 0;
-  bytes = 0;
-  while ((c = std::getc(input)) != EOF) {
-    ++bytes;
-    if (c == '\n') return true;
-    line += static_cast<char>(c);
-  }
-  return bytes > 0;
-}
-
 }  // namespace
 
 SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
                              const SiteBatchOptions& options, std::string& out, std::string& why) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (lineNumber == 1) line = withoutByteOrderMark(line);
-  if (trimBlanks(line).empty()) return SiteLineStatus::Skipped;
-  Text text;
-  if (!decodeValueText(line, options.utf8, text)) {
-    why = "a character outside the PC character set";
-    return SiteLineStatus::Refused;
-  }
-  const CsvRecord record = splitCsvRecord(text);
-  if (record.status != CsvStatus::Accepted) {
-    why = "a quote not closed, or text after a closing quote";
-    return SiteLineStatus::Refused;
-  }
-  if (lineNumber == 1 && isHeader(record.fields)) return SiteLineStatus::Skipped;
-  if (record.fields.size() != 3) {
-    why = "not three fields, place,latitude,longitude";
-    return SiteLineStatus::Refused;
-  }
-  // The three fields, each taken as the answer to its page would be.
-  struct Field {
-    const char* name;
-    SiteField field;
-    AnswerCheck (*accept)(std::string_view, SiteLocation&);
-  };
-  static constexpr Field kFields[] = {
-      {"the place", SiteField::Place, acceptPlaceAnswer},
-      {"the latitude", SiteField::Latitude, acceptLatitudeAnswer},
-      {"the longitude", SiteField::Longitude, acceptLongitudeAnswer}};
   SiteLocation site;
-  for (std::size_t i = 0; i < std::size(kFields); ++i) {
-    const Field& field = kFields[i];
-    try {
-      const AnswerCheck check = field.accept(record.fields[i], site);
-      if (check == AnswerCheck::Accepted) continue;
-      why = std::string(field.name) + " '" + std::string(trimBlanks(record.fields[i])) + "': ";
-      why += answerCheckText(field.field, check);
-    } catch (const FatalError& error) {
-      why =
-          std::string(field.name) + ": " + std::string(messageText(static_cast<int>(error.number)));
-    }
-    return SiteLineStatus::Refused;
-  }
+  const SiteLineStatus status = readSiteLine(line, lineNumber, options.utf8, site, why);
+  if (status != SiteLineStatus::Site) return status;
   const SiteResult result = passOverCatalogue(site, options.entries, options.pass);
   if (result.failure) {
     why = std::string(messageText(static_cast<int>(result.failure->number)));
@@ -240,12 +173,13 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
   long long bytesDone = 0;
   bool inputEnded = false;
   std::string line;
+  LineReader reader(input);
   for (;;) {
     while (!inputEnded && inFlight.size() < inFlightLimit) {
       auto chunk = std::make_unique<Chunk>();
       chunk->firstLine = nextLine;
       std::size_t bytes = 0;
-      while (chunk->lines.size() < settings::kLinesPerChunk && readLine(input, line, bytes)) {
+      while (chunk->lines.size() < settings::kLinesPerChunk && reader.next(line, bytes)) {
         chunk->lines.push_back(line);
         chunk->bytes += bytes;
       }

@@ -16,6 +16,7 @@
 #include "flow/site_pass.h"
 #include "geometry/geometry.h"
 #include "listing/listing_formats.h"
+#include "user_files/sites_file.h"
 
 namespace kivron {
 
@@ -40,7 +41,6 @@ struct SiteBatchCounts {
 /// One line of a sites file: its site, or why it is refused. `lineNumber` counts from 1;
 /// line 1 may be the header "place,latitude,longitude". The text of a good site is appended
 /// to `out`; nothing is appended for a blank line or a refused one.
-enum class SiteLineStatus { Site, Skipped, Refused };
 SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
                              const SiteBatchOptions& options, std::string& out, std::string& why);
 

@@ -2,7 +2,7 @@
 // point on the site's own meridian, and the listed ones kept with their stored values for
 // whichever writer comes next. The dialogue, the listing of the command line and the sites
 // batch all run this one pass; the entries come from the built-in catalogue or from a
-// catalogue file (geometry/user_catalogue.h).
+// catalogue file (user_files/catalogue_file.h).
 #pragma once
 
 #include <optional>

@@ -6,7 +6,7 @@
 //    joined by commas, cuts into the same fields again;
 //  - a site gives exactly one JSON line, a refused line a reason and no output, a skipped
 //    line neither;
-//  - a catalogue entry has a label of 1 to 16 characters without blanks at either end and a
+//  - a catalogue entry has a label of 1 to 255 characters without blanks at either end and a
 //    longitude from 0 to 360.
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "floor/settings.h"
 #include "flow/site_batch.h"
 #include "flow/site_pass.h"
-#include "geometry/csv_record.h"
-#include "geometry/user_catalogue.h"
+#include "user_files/csv_record.h"
+#include "user_files/user_catalogue.h"
 
 namespace kivron {
 namespace {
@@ -80,7 +81,7 @@ void checkCatalogue(std::string_view line) {
   const CatalogueLine read = readCatalogueLine(line);
   if (read.status != CatalogueLineStatus::Entry) return;
   const Text& label = read.entry.label;
-  CHECK(!label.empty() && label.size() <= kUserLabelLimit);
+  CHECK(!label.empty() && label.size() <= settings::kLongestName);
   CHECK(label.front() != ' ' && label.back() != ' ');
   CHECK(read.entry.longitude >= 0.0f && read.entry.longitude <= 360.0f);
 }

@@ -89,7 +89,9 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   if (passCounter == kAlignmentPointEntry || secondPage) writeColumnHeadings(channel);
 
   channel.tabTo(kLabelColumn);
-  channel.writeText(entry.label);
+  // A longer label of a catalogue file is cut to its 16 columns, short of the longitude's
+  // sign column; CSV and JSON hold it whole.
+  channel.writeText(std::string_view(entry.label).substr(0, kLongitudeColumn - 1 - kLabelColumn));
   channel.tabTo(kLongitudeColumn);
   channel.writeNumber(renderFree(entry.longitude).view());
   channel.tabTo(kWestColumn);

@@ -65,7 +65,8 @@ inline constexpr double kLeaderGap = 8;  // between a leader line's end and its 
 
 // Label columns. A label reads: the satellite's label, its azimuth, its elevation and, when
 // known, its compass bearing, each field in a fixed number of characters.
-inline constexpr int kLongestLabel = 20;  // a longer label is cut to this, the last character "~"
+inline constexpr int kLongestLabel = 16;  // the listing's label columns; a longer label is cut to
+                                          // this, the last character "~"
 inline constexpr int kShortestLabelField = 9;  // "SATELLITE", the column heading
 inline constexpr int kAzimuthChars = 5;        // "###.#"
 inline constexpr int kElevationChars = 4;      // "##.#"

@@ -192,9 +192,9 @@ void checkGeometry(const ParsedChart& chart) {
     EXPECT_NEAR(dot.y, y, kWritten);
     const std::vector<std::string> texts = chart.labelTexts(id);
     ASSERT_GE(texts.size(), 3u);
-    // A label longer than 20 characters is cut, its last character shown as "~".
+    // A label longer than the listing's 16 columns is cut, its last character shown as "~".
     EXPECT_EQ(texts[0],
-              satellite.label.size() <= 20 ? satellite.label : satellite.label.substr(0, 19) + "~");
+              satellite.label.size() <= 16 ? satellite.label : satellite.label.substr(0, 15) + "~");
     EXPECT_EQ(texts[1], trimmedMask("###.#", satellite.azimuth));
     EXPECT_EQ(texts[2], trimmedMask("##.#", satellite.elevation));
     // The leader line runs from the dot to the label.
@@ -386,7 +386,7 @@ TEST(SkyChart, ManyLabelsStillFitTheColumns) {
 
 TEST(SkyChart, LongTextsStayOnThePage) {
   // An answer may hold 255 characters, a label of one's own catalogue more than 15: the place
-  // line shrinks, then is cut; a label is cut to 20 characters, its last one "~".
+  // line shrinks, then is cut; a label is cut to the listing's 16 columns, its last one "~".
   for (const std::size_t placeLength : {std::size_t{60}, std::size_t{100}, std::size_t{255}}) {
     SCOPED_TRACE(placeLength);
     SkyChartInput input = skyChartOf(siteAt(std::string(placeLength, 'W'), "", "33.7", "95.5"));

@@ -227,10 +227,10 @@ check "catalogue csv" "Alignment Point MY BIRD" "$("$kivron" --catalogue "$work/
   "${paris[@]}" --format csv | python3 -c '
 import csv, sys
 print(" ".join(row[5] for row in list(csv.reader(sys.stdin))[1:]))')"
-printf 'GOOD,1\nTOO LONG A LABEL HERE,5\nBAD,x\n' > "$work/bad.csv"
+printf 'GOOD,1\n%0256d,5\nBAD,x\n' 0 > "$work/bad.csv"
 "$kivron" --catalogue "$work/bad.csv" "${paris[@]}" > "$work/out.txt" 2> "$work/err.txt"
 check "bad catalogue status" 2 $?
-check "bad catalogue messages" "kivron: $work/bad.csv line 2: the label is longer than 16 characters|kivron: $work/bad.csv line 3: the longitude is not a number (degrees west, or with E or W after it)" \
+check "bad catalogue messages" "kivron: $work/bad.csv line 2: the label is longer than 255 characters|kivron: $work/bad.csv line 3: the longitude is not a number (degrees west, or with E or W after it)" \
   "$(tr '\n' '|' < "$work/err.txt" | sed 's/|$//')"
 check "nothing listed" "" "$(cat "$work/out.txt")"
 

@@ -1,4 +1,4 @@
-#include "geometry/csv_record.h"
+#include "user_files/csv_record.h"
 
 namespace kivron {
 

@@ -1,8 +1,8 @@
-#include "geometry/user_catalogue.h"
+#include "user_files/user_catalogue.h"
 
 #include <gtest/gtest.h>
 
-#include "geometry/csv_record.h"
+#include "user_files/csv_record.h"
 
 namespace kivron {
 namespace {
@@ -59,7 +59,7 @@ TEST(UserCatalogue, LinesOfLabelAndLongitude) {
       {"ONE FIELD", Status::FieldCount, "", 0},
       {"A,1,2", Status::FieldCount, "", 0},
       {" ,1", Status::EmptyLabel, "", 0},
-      {"SEVENTEEN CHARS 1,1", Status::LongLabel, "", 0},
+      {"SEVENTEEN CHARS 1,1", Status::Entry, "SEVENTEEN CHARS 1", 1.0f},  // cut only where listed
       {"X,", Status::NoLongitude, "", 0},
       {"X,E", Status::NoLongitude, "", 0},
       {"X,19x", Status::NoLongitude, "", 0},

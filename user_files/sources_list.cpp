@@ -1,0 +1,54 @@
+// A sources list of Linux TV programs: one source per line, "S19.2E  Astra 1KR/1L/1M/1N" for a
+// satellite (its code, the position with E or W after it, then its description), # comments,
+// and the lines of other kinds of source (cable, terrestrial, ...), which do not start with S,
+// skipped.
+#include "user_files/catalogue_builder.h"
+#include "user_files/csv_record.h"
+#include "user_files/file_text.h"
+#include "user_files/line_reader.h"
+#include "user_files/user_catalogue.h"
+
+namespace kivron {
+
+void readSourcesList(std::string_view fileText, bool utf8, CatalogueBuilder& builder) {
+  std::size_t lineNumber = 0;
+  std::size_t at = 0;
+  std::string_view line;
+  while (!builder.full() && splitBoundedLine(fileText, at, line)) {
+    ++lineNumber;
+    if (lineTooLong(line)) {
+      builder.refuse(lineNumber, longLineText());
+      continue;
+    }
+    if (lineNumber == 1) line = withoutByteOrderMark(line);
+    if (line.empty() || line.front() != 'S') continue;  // blank, a comment, another source
+    Text text;
+    const DecodeStatus decoded = decodeUserText(line, utf8, text);
+    if (decoded != DecodeStatus::Decoded) {
+      builder.refuse(lineNumber, std::string(decodeStatusText(decoded)) + ": '" +
+                                     visibleField(line, utf8) + "'");
+      continue;
+    }
+    const std::size_t blank = std::min(text.find_first_of(" \t"), text.size());
+    const std::string_view code = std::string_view(text).substr(0, blank);
+    const std::string_view label = trimBlanks(std::string_view(text).substr(blank));
+    CatalogueEntry entry;
+    CatalogueLineStatus status = readCatalogueLongitude(code.substr(1), true, entry.longitude);
+    if (status != CatalogueLineStatus::Entry) {
+      builder.refuse(lineNumber, "the position '" + visibleText(code, utf8) +
+                                     "' is not S and degrees from 0 to 360 with E or W after them");
+      continue;
+    }
+    status = checkCatalogueLabel(label);
+    if (status != CatalogueLineStatus::Entry) {
+      builder.refuse(lineNumber, status == CatalogueLineStatus::EmptyLabel
+                                     ? "no name after the position"
+                                     : catalogueLineText(status));
+      continue;
+    }
+    entry.label = Text(label);
+    builder.add(std::move(entry), lineNumber);
+  }
+}
+
+}  // namespace kivron
