@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "floor/extended.h"
 #include "floor/text_to_number.h"
 #include "geometry/csv_record.h"
 
 namespace kivron {
 namespace {
 
-constexpr long double kFullCircle = 360.0L;
+constexpr Extended kFullCircle = 360;
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
   if (text.size() != lowerCase.size()) return false;
@@ -48,11 +49,11 @@ CatalogueLine readCatalogueLine(std::string_view line) {
       reading.length != longitude.size() || !std::isfinite(reading.value)) {
     return {CatalogueLineStatus::NoLongitude, {}};
   }
-  long double west = reading.value;
-  if (hemisphere != 0 && west < 0.0L) return {CatalogueLineStatus::OutOfRange, {}};
-  if (hemisphere == 'E' && west > 0.0L) west = kFullCircle - west;
-  if (hemisphere == 0 && west < 0.0L) west += kFullCircle;  // added once, as for a site
-  if (west < 0.0L || west > kFullCircle) return {CatalogueLineStatus::OutOfRange, {}};
+  Extended west = reading.value;
+  if (hemisphere != 0 && west < 0) return {CatalogueLineStatus::OutOfRange, {}};
+  if (hemisphere == 'E' && west > 0) west = kFullCircle - west;
+  if (hemisphere == 0 && west < 0) west += kFullCircle;  // added once, as for a site
+  if (west < 0 || west > kFullCircle) return {CatalogueLineStatus::OutOfRange, {}};
   CatalogueLine result{CatalogueLineStatus::Entry, {}};
   result.entry.label = Text(label);
   result.entry.longitude = static_cast<float>(west);

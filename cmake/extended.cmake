@@ -1,0 +1,40 @@
+# The extended type of floor/extended.h. Where long double is the x87's 80-bit format (x86-64,
+# 32-bit x86) it is long double and the program needs nothing more. Elsewhere, or with
+# KIVRON_SOFT_EXTENDED=ON (which runs the program on the software type on x86), it is the
+# software type, whose arithmetic is GNU MPFR's at 64 bits (Debian's libmpfr-dev, with GMP
+# beneath it), in a library of its own. Where MPFR is installed the tests link that library on
+# every machine, so that on x86 they compare it with the hardware. The archives are taken first,
+# so that the statically linked program stays static.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("
+#include <cfloat>
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381);
+int main() { return 0; }" KIVRON_LONG_DOUBLE_IS_X87)
+option(KIVRON_SOFT_EXTENDED "Compute in the software extended type even where long double is x87" OFF)
+set(KIVRON_NEEDS_SOFT_EXTENDED OFF)
+if(KIVRON_SOFT_EXTENDED OR NOT KIVRON_LONG_DOUBLE_IS_X87)
+  set(KIVRON_NEEDS_SOFT_EXTENDED ON)
+endif()
+
+find_path(MPFR_INCLUDE_DIR mpfr.h)
+find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr)
+find_library(GMP_LIBRARY NAMES libgmp.a gmp)
+if(MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
+  add_library(kivron_soft_extended STATIC floor/extended.cpp)
+  target_include_directories(kivron_soft_extended PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(kivron_soft_extended SYSTEM PRIVATE ${MPFR_INCLUDE_DIR})
+  target_link_libraries(kivron_soft_extended PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
+elseif(KIVRON_NEEDS_SOFT_EXTENDED)
+  message(FATAL_ERROR "GNU MPFR not found: long double is not the x87 format here, and the "
+                      "software extended type needs it (scripts/install-deps: libmpfr-dev)")
+endif()
+
+if(KIVRON_NEEDS_SOFT_EXTENDED)
+  message(STATUS "Extended precision: software (GNU MPFR at 64 bits)")
+  target_link_libraries(kivron_floor PUBLIC kivron_soft_extended)
+  if(KIVRON_SOFT_EXTENDED)
+    target_compile_definitions(kivron_floor PUBLIC KIVRON_SOFT_EXTENDED)
+  endif()
+else()
+  message(STATUS "Extended precision: long double (x87)")
+endif()
