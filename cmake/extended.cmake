@@ -17,12 +17,13 @@ if(KIVRON_SOFT_EXTENDED OR NOT KIVRON_LONG_DOUBLE_IS_X87)
 endif()
 
 find_path(MPFR_INCLUDE_DIR mpfr.h)
+find_path(GMP_INCLUDE_DIR gmp.h)  # in the multiarch directory, where the compiler may not look
 find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr)
 find_library(GMP_LIBRARY NAMES libgmp.a gmp)
-if(MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
+if(MPFR_INCLUDE_DIR AND GMP_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
   add_library(kivron_soft_extended STATIC floor/extended.cpp)
   target_include_directories(kivron_soft_extended PUBLIC ${CMAKE_SOURCE_DIR})
-  target_include_directories(kivron_soft_extended SYSTEM PRIVATE ${MPFR_INCLUDE_DIR})
+  target_include_directories(kivron_soft_extended SYSTEM PRIVATE ${MPFR_INCLUDE_DIR} ${GMP_INCLUDE_DIR})
   target_link_libraries(kivron_soft_extended PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 elseif(KIVRON_NEEDS_SOFT_EXTENDED)
   message(FATAL_ERROR "GNU MPFR not found: long double is not the x87 format here, and the "
