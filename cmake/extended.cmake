@@ -39,3 +39,16 @@ if(KIVRON_NEEDS_SOFT_EXTENDED)
 else()
   message(STATUS "Extended precision: long double (x87)")
 endif()
+
+# On 32-bit x86 the compiler keeps float and double in the x87's registers, in 64 bits, and rounds
+# them when it pleases: the double precision fast path and every float and double expression would
+# be rounded twice. In SSE registers they are rounded once, as on x86-64; long double stays the
+# x87's. Every x86 processor since 2001 has SSE2.
+check_cxx_source_compiles("
+#if !defined(__i386__)
+#error not 32-bit x86
+#endif
+int main() { return 0; }" KIVRON_X86_32)
+if(KIVRON_X86_32)
+  target_compile_options(kivron_floor PUBLIC -msse2 -mfpmath=sse)
+endif()
