@@ -22,6 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # qemu-user finds the architecture's C and C++ run-time libraries in the cross toolchain's tree
-# (-L), the sysroot's shared libraries through LD_LIBRARY_PATH; the program itself is static.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KIVRON_CROSS_EMULATOR} -L /usr/${KIVRON_CROSS_TRIPLE} -E
-    LD_LIBRARY_PATH=${KIVRON_CROSS_SYSROOT}/usr/lib/${KIVRON_CROSS_MULTIARCH})
+# (-L), the sysroot's shared libraries through LD_LIBRARY_PATH and the C library's iconv modules
+# through GCONV_PATH; the program itself is static.
+set(KIVRON_CROSS_LIBRARIES ${KIVRON_CROSS_SYSROOT}/usr/lib/${KIVRON_CROSS_MULTIARCH})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KIVRON_CROSS_EMULATOR} -L /usr/${KIVRON_CROSS_TRIPLE}
+    -E LD_LIBRARY_PATH=${KIVRON_CROSS_LIBRARIES} -E GCONV_PATH=${KIVRON_CROSS_LIBRARIES}/gconv)

@@ -52,3 +52,13 @@ int main() { return 0; }" KIVRON_X86_32)
 if(KIVRON_X86_32)
   target_compile_options(kivron_floor PUBLIC -msse2 -mfpmath=sse)
 endif()
+
+# Where the C library's time_t is 32 bits by default (armhf and i386 on Debian 12), the dates of
+# the pointing aids (1900 to 2100) do not fit it: the C library's 64-bit time_t is asked for.
+check_cxx_source_compiles("
+#include <ctime>
+static_assert(sizeof(std::time_t) >= 8);
+int main() { return 0; }" KIVRON_TIME_IS_64_BITS)
+if(NOT KIVRON_TIME_IS_64_BITS)
+  target_compile_definitions(kivron_floor PUBLIC _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()

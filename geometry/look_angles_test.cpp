@@ -521,7 +521,7 @@ TEST(LookAngles, StoreIntoFloatRaisesOverflowWhenItWouldBeInfinite) {
       {"the midpoint rounds to even, which is infinity", largest + halfUlp, true},
       {"1e39", 1e39, true},
       {"-1e39", -1e39, true},
-      {"infinity", std::numeric_limits<double>::infinity(), true},
+      {"infinity (2^16384 overflows the extended type)", extendedFromParts(1, 16383) * 2, true},
       {"underflow is silent", 1e-50, false},
   };
   for (const Case& c : cases) {
