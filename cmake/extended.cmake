@@ -49,7 +49,8 @@ check_cxx_source_compiles("
 #error not 32-bit x86
 #endif
 int main() { return 0; }" KIVRON_X86_32)
-if(KIVRON_X86_32)
+option(KIVRON_X86_SSE2 "On 32-bit x86, keep float and double in SSE registers" ON)
+if(KIVRON_X86_32 AND KIVRON_X86_SSE2)
   target_compile_options(kivron_floor PUBLIC -msse2 -mfpmath=sse)
 endif()
 
