@@ -14,6 +14,9 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KIVRON_CROSS_TRIPLE KIVRON_CROS
      KIVRON_CROSS_PROCESSOR KIVRON_CROSS_SYSROOT KIVRON_CROSS_EMULATOR
      KIVRON_CROSS_NATIVE)
 set(CMAKE_LIBRARY_ARCHITECTURE ${KIVRON_CROSS_MULTIARCH})
+# The notes of GCC's 32-bit ARM on a parameter passing changed in GCC 7.1 concern code built by
+# older compilers, which nothing here links.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 
 # Libraries and headers from the sysroot and the cross toolchain only; programs from the machine.
 set(CMAKE_FIND_ROOT_PATH ${KIVRON_CROSS_SYSROOT} /usr/${KIVRON_CROSS_TRIPLE})

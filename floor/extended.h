@@ -149,7 +149,7 @@ inline bool extendedIsNan(const SoftExtended& x) {
 using Extended = long double;
 
 /// significand x 2^exponent, exact (the significand fits the 64 bits; the power of two is
-/// built by exact squarings), usable in constant expressions. The result must be normal.
+/// built by exact squarings), usable in constant expressions, for a result the type holds.
 constexpr Extended extendedFromParts(std::uint64_t significand, int exponent) {
   Extended result = static_cast<Extended>(significand);
   Extended square = exponent >= 0 ? 2.0L : 0.5L;
