@@ -148,20 +148,58 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) {
   return binary(mpfr_div, a, b);
 }
 
+// The comparisons read the stored form itself, without MPFR: a finite value's magnitude grows
+// with its exponent, then with its significand (both kept normalised), and an infinity lies
+// beyond every finite value. Zeros of either sign are equal; a NaN is unordered.
+namespace {
+
+// -1, 0 or 1 as |a| is below, equal to or above |b|; neither is a NaN.
+int compareMagnitudes(const SoftExtended& a, const SoftExtended& b) {
+  auto rank = [](const SoftExtended& x) {
+    switch (x.kind()) {
+      case SoftExtended::Kind::Zero:
+        return 0;
+      case SoftExtended::Kind::Finite:
+        return 1;
+      default:
+        return 2;
+    }
+  };
+  const int ra = rank(a);
+  const int rb = rank(b);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  if (ra != 1) return 0;
+  if (a.exponent() != b.exponent()) return a.exponent() < b.exponent() ? -1 : 1;
+  if (a.significand() != b.significand()) return a.significand() < b.significand() ? -1 : 1;
+  return 0;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b; neither is a NaN.
+int compareOrdered(const SoftExtended& a, const SoftExtended& b) {
+  const bool aNegative = a.negative() && a.kind() != SoftExtended::Kind::Zero;
+  const bool bNegative = b.negative() && b.kind() != SoftExtended::Kind::Zero;
+  if (aNegative != bNegative) {
+    // Different signs: equal only as two zeros, which were made positive above.
+    return aNegative ? -1 : 1;
+  }
+  const int magnitude = compareMagnitudes(a, b);
+  return aNegative ? -magnitude : magnitude;
+}
+
+bool unordered(const SoftExtended& a, const SoftExtended& b) {
+  return extendedIsNan(a) || extendedIsNan(b);
+}
+
+}  // namespace
+
 bool operator==(const SoftExtended& a, const SoftExtended& b) {
-  const Number x(a);
-  const Number y(b);
-  return mpfr_equal_p(x.get(), y.get()) != 0;
+  return !unordered(a, b) && compareOrdered(a, b) == 0;
 }
 bool operator<(const SoftExtended& a, const SoftExtended& b) {
-  const Number x(a);
-  const Number y(b);
-  return mpfr_less_p(x.get(), y.get()) != 0;
+  return !unordered(a, b) && compareOrdered(a, b) < 0;
 }
 bool operator<=(const SoftExtended& a, const SoftExtended& b) {
-  const Number x(a);
-  const Number y(b);
-  return mpfr_lessequal_p(x.get(), y.get()) != 0;
+  return !unordered(a, b) && compareOrdered(a, b) <= 0;
 }
 
 SoftExtended extendedSqrt(const SoftExtended& x) {

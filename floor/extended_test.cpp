@@ -233,13 +233,45 @@ TEST(SoftExtended, ArithmeticEqualsTheX87ToTheBit) {
         ASSERT_EQ(partsOf(extendedRemainder(x, y)), partsOf(remainderl(a, b))) << "remainder";
       }
       ASSERT_EQ(x < y, a < b);
+      ASSERT_EQ(x <= y, a <= b);
       ASSERT_EQ(x == y, a == b);
+      ASSERT_EQ(x <= x, a <= a);
+      ASSERT_EQ(-x < x, -a < a);
       const double narrow = static_cast<double>(a);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(x)),
                 std::bit_cast<std::uint64_t>(narrow));
       ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(x)),
                 std::bit_cast<std::uint32_t>(static_cast<float>(a)));
       ASSERT_EQ(partsOf(SoftExtended{narrow}), partsOf(static_cast<long double>(narrow)));
+    }
+  }
+}
+
+// The special values, every pair of them, compared and combined as the hardware does.
+TEST(SoftExtended, SpecialValuesAsTheX87) {
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double specials[] = {0.0L,
+                                  -0.0L,
+                                  inf,
+                                  -inf,
+                                  std::numeric_limits<long double>::quiet_NaN(),
+                                  1.0L,
+                                  -1.0L,
+                                  std::numeric_limits<long double>::denorm_min(),
+                                  -std::numeric_limits<long double>::max(),
+                                  std::numeric_limits<long double>::min()};
+  for (const long double a : specials) {
+    for (const long double b : specials) {
+      SCOPED_TRACE(describe(partsOf(a)) + " and " + describe(partsOf(b)));
+      const SoftExtended x = soft(a);
+      const SoftExtended y = soft(b);
+      EXPECT_EQ(x < y, a < b);
+      EXPECT_EQ(x <= y, a <= b);
+      EXPECT_EQ(x == y, a == b);
+      EXPECT_EQ(x != y, a != b);
+      EXPECT_EQ(partsOf(x + y), partsOf(a + b));
+      EXPECT_EQ(partsOf(x * y), partsOf(a * b));
+      EXPECT_EQ(partsOf(x / y), partsOf(a / b));
     }
   }
 }
