@@ -258,11 +258,10 @@ struct TypedSite {
   float longitude;
 };
 
-TypedSite typedSite(const std::string& latitudeText, long double longitude) {
+TypedSite typedSite(const std::string& latitudeText, Extended longitude) {
   TypedSite site{latitudeText, storeSingle(textToNumber(latitudeText).value),
                  storeSingle(longitude)};
-  if (site.longitude < 0)
-    site.longitude = storeSingle(static_cast<long double>(site.longitude) + 360.0L);
+  if (site.longitude < 0) site.longitude = storeSingle(Extended{site.longitude} + 360);
   return site;
 }
 
@@ -299,7 +298,7 @@ Tally gridSweep(int threads, const CatalogueEntries& catalogue) {
                     const auto i = static_cast<long>(k / kLongitudes);
                     const auto j = static_cast<long>(k % kLongitudes);
                     const std::string text = latitudeTextOf(-90.0 + 0.05 * i, 2);
-                    const TypedSite site = typedSite(text, -180.0L + 0.05L * j);
+                    const TypedSite site = typedSite(text, Extended{-180} + Extended{0.05} * j);
                     compareCatalogue(site, catalogue, tally);
                   }
                 });
@@ -329,7 +328,7 @@ Tally randomSweep(int threads, const CatalogueEntries& catalogue) {
     std::uniform_int_distribution<std::uint32_t> patterns;
     for (std::uint64_t k = first; k < last; ++k) {
       std::string text;
-      long double longitude = 0;
+      Extended longitude = 0;
       switch (k % 4) {
         case 0:  // a latitude typed with up to 9 decimals
         case 1:

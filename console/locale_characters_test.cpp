@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -44,7 +45,9 @@ TEST(LocaleCharacters, TheLocaleNameToldFromItsCodesetOnlyWhenInstalled) {
 }
 
 TEST(LocaleCharacters, ThePcTableAgreesWithTheCLibrarysIbm437) {
-  iconv_t toUnicode = iconv_open("UTF-32LE", "IBM437");
+  // Code points in the machine's own byte order, read as a std::uint32_t.
+  const char* const utf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+  iconv_t toUnicode = iconv_open(utf32, "IBM437");
   if (reinterpret_cast<std::intptr_t>(toUnicode) == -1) GTEST_SKIP() << "iconv has no IBM437 here";
   for (int code = 32; code < 256; ++code) {
     if (code == 127) continue;

@@ -1,15 +1,15 @@
 #include "floor/text_to_number.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "floor/extended.h"
 
 namespace kivron {
 namespace {
 
 // A decimal number keeps the first 18 significant digits of its mantissa: below 10^18, so
-// exact in the 64-bit significand of long double (and in a uint64_t).
+// exact in the 64-bit significand of the extended type (and in a uint64_t).
 constexpr int kMantissaDigits = 18;
 static_assert(999'999'999'999'999'999ULL < (1ULL << 63), "18 digits fit in 63 bits");
 
@@ -27,28 +27,18 @@ constexpr int kLargestDivisor = 341;
 constexpr int kTablePowers = kLargestDivisor + 1;
 
 // Each entry is 10^k rounded once, to nearest with ties to even, to a 64-bit significand:
-// exact up to 10^27 (5^27 < 2^64), the nearest long double above. The table is built at
+// exact up to 10^27 (5^27 < 2^64), the nearest extended value above. The table is built at
 // compile time from the exact integer 10^k, so no power is a product of rounded factors
 // (those lose the last bit now and then). A conversion then rounds at most three times:
-// the power (only beyond 10^27), the product or quotient in long double, and the long
-// double to double. Dividing by 10^k rather than multiplying by a rounded 10^-k keeps
+// the power (only beyond 10^27), the product or quotient in extended precision, and the
+// extended value to double. Dividing by 10^k rather than multiplying by a rounded 10^-k keeps
 // exact powers exact for negative exponents too.
 struct PowerTable {
-  long double power[kTablePowers];
+  Extended power[kTablePowers];
 };
 
 // Exact 10^341 needs 1133 bits.
 constexpr int kPowerLimbs = 36;
-
-constexpr long double twoToThe(int exponent) {
-  long double result = 1.0L;
-  long double square = 2.0L;
-  for (int e = exponent; e > 0; e >>= 1) {  // each step is exact: powers of two
-    if (e & 1) result *= square;
-    square *= square;
-  }
-  return result;
-}
 
 constexpr PowerTable makePowerTable() {
   PowerTable table{};
@@ -83,21 +73,17 @@ constexpr PowerTable makePowerTable() {
         }
       }
     }
-    // Where long double is only double, 10^309 and above do not exist; they stand as
-    // infinity, which gives the same Overflow and zero as a finite huge power would.
-    if (shift + 64 > std::numeric_limits<long double>::max_exponent) {
-      table.power[k] = std::numeric_limits<long double>::infinity();
-    } else {
-      table.power[k] = static_cast<long double>(significand) * twoToThe(shift);
-    }
+    table.power[k] = extendedFromParts(significand, shift);
   }
   return table;
 }
 
 constexpr PowerTable kPowersOfTen = makePowerTable();
 
+#if KIVRON_EXTENDED_IS_LONG_DOUBLE
 static_assert(kPowersOfTen.power[0] == 1.0L && kPowersOfTen.power[1] == 10.0L);
 static_assert(kPowersOfTen.power[22] == 1e22L, "exact powers are exact");
+#endif
 
 bool isDecimalBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -122,29 +108,25 @@ int basedDigit(char c) {
 // `mantissa` is 1 or more.
 NumberReading combine(std::uint64_t mantissa, std::int64_t exponent, bool negative,
                       NumberReading reading) {
-  long double magnitude;
+  Extended magnitude;
   if (exponent > kLargestMultiplier) {
     reading.status = NumberStatus::Overflow;
     return reading;
   }
   if (exponent < -kLargestDivisor) {
-    magnitude = 0.0L;
+    magnitude = 0;
   } else {
-    magnitude = static_cast<long double>(mantissa);
+    magnitude = mantissa;
     if (exponent >= 0) {
       magnitude *= kPowersOfTen.power[exponent];
     } else {
       magnitude /= kPowersOfTen.power[-exponent];
     }
   }
-#if LDBL_MAX_EXP > DBL_MAX_EXP
   // The smallest magnitude that rounds to infinity in double: 2^1024 - 2^970, half a unit
-  // of the last place above the largest double. Long double holds it and much more.
-  constexpr long double kOverflowLimit = static_cast<long double>(DBL_MAX) + 0x1p970L;
+  // of the last place above the largest double. The extended type holds it and much more.
+  constexpr Extended kOverflowLimit = extendedFromParts((std::uint64_t{1} << 54) - 1, 970);
   const bool overflow = magnitude >= kOverflowLimit;
-#else
-  const bool overflow = std::isinf(static_cast<double>(magnitude));
-#endif
   if (overflow) {
     reading.status = NumberStatus::Overflow;
     return reading;

@@ -28,10 +28,11 @@ struct NumberReading {
 /// number reads as 0 with `hasDigits` false.
 ///
 /// A decimal number is the mantissa's first 18 significant digits, exact as a 64-bit
-/// integer, multiplied (exponent above 0) or divided (below 0) in long double by the long
-/// double nearest to the power of ten, then rounded to double. A magnitude of 2^1024 - 2^970
-/// or more is Overflow, decided on the long double before it is rounded; the type mark is
-/// examined first, so a "%" or "&" that the number does not meet is TypeMismatch even then.
+/// integer, multiplied (exponent above 0) or divided (below 0) in extended precision (a 64-bit
+/// significand, floor/extended.h) by the extended value nearest to the power of ten, then rounded
+/// to double. A magnitude of 2^1024 - 2^970 or more is Overflow, decided on the extended value
+/// before it is rounded; the type mark is examined first, so a "%" or "&" that the number does not
+/// meet is TypeMismatch even then.
 ///
 /// `length` counts the leading blanks, the number with the blanks inside it and after it
 /// (a decimal number ignores them wherever they stand), and a type mark "#", "!", "%" or "&"

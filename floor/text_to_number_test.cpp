@@ -109,7 +109,7 @@ TEST(TextToNumber, DigitsPastTheEighteenthOnlyShift) {
 
 struct ExactCase {
   const char* text;
-  double value;  // the long double combination rounded to double
+  double value;  // the extended combination rounded to double
   const char* why;
 };
 
@@ -121,20 +121,20 @@ const ExactCase kExactCases[] = {
     {"0.1", 0x1.999999999999ap-4, "a quotient by an exact power"},
     {"3.3", 0x1.a666666666666p+1, "a quotient by an exact power"},
     {"1E22", 0x1.0f0cf064dd592p+73, "the largest power exact in double"},
-    {"1E23", 0x1.52d02c7e14af6p+76, "exact in long double, not in double"},
-    {"9007199254740993", 0x1p+53, "2^53 + 1 is exact in long double, a tie to even in double"},
+    {"1E23", 0x1.52d02c7e14af6p+76, "exact in 64 bits, not in double"},
+    {"9007199254740993", 0x1p+53, "2^53 + 1 is exact in 64 bits, a tie to even in double"},
     {"18446744073709551615", 0x1p+64, "the 19th and 20th digits only shift"},
     {"1234567890123456789", 0x1.12210f47de981p+60, "18 digits, then one shift"},
     {"12345678901234567891234", 0x1.4ea15b273b38ap+73, "18 digits, then five shifts"},
     {"0.1234567890123456789", 0x1.f9add3746f65fp-4, "the 19th digit after the point dropped"},
     {".000000000000000000000000000001", 0x1.4484bfeebc2ap-100, "leading zeros move the power"},
-    // Double rounding: the long double result lands on a double tie (or just beside one)
+    // Double rounding: the extended result lands on a double tie (or just beside one)
     // and goes the other way from the correctly rounded double.
     {"6358709033615982E-26", 0x1.17a8b2f74abdep-34, "correctly rounded: ...abdf"},
     {"249059419111205006E9", 0x1.9c08c453ecf84p+87, "correctly rounded: ...ecf85"},
     {"590781690366862E11", 0x1.86f24fafb8fc8p+85, "correctly rounded: ...b8fc7"},
     {"560909983697021994E18", 0x1.b01bfd4776722p+118, "correctly rounded: ...76721"},
-    // Powers beyond 10^27 are not exact in 64 bits: each is the nearest long double to
+    // Powers beyond 10^27 are not exact in 64 bits: each is the nearest extended value to
     // 10^k. A power built by multiplying rounded powers gives the last bit wrong here.
     {"631253120291140467E-134", 0x1.fd6443705a0edp-387, "a power built by products: ...0ee"},
     {"838061681341529037E275", 0x1.0cbd19aa68b88p+973, "a power built by products: ...b87"},
@@ -156,9 +156,6 @@ const ExactCase kExactCases[] = {
 };
 
 TEST(TextToNumber, CombinesInExtendedPrecision) {
-  if (std::numeric_limits<long double>::digits != 64) {
-    GTEST_SKIP() << "the bits are those of a 64-bit long double significand";
-  }
   for (const ExactCase& c : kExactCases) {
     SCOPED_TRACE(std::string(c.text) + ": " + c.why);
     const NumberReading reading = textToNumber(c.text);

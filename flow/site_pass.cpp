@@ -87,7 +87,7 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       if (evaluation.outcome == EntryOutcome::Listed) {
         result.satellites.push_back({passCounter, entry, evaluation});
       }
-      passCounter = static_cast<float>(static_cast<long double>(passCounter) + 1.0L);
+      passCounter = static_cast<float>(Extended{passCounter} + 1);
     }
     // From the latitude as entered: the arc's own evaluations substitute for a zero one, and
     // the aids take it as the dialogue gives them.

@@ -22,7 +22,7 @@ SiteLocation siteAt(std::string_view latitudeText, std::string_view longitudeTex
   site.latitudeText = Text(latitudeText);
   site.latitude = storeSingle(textToNumber(latitudeText).value);
   site.longitude = storeSingle(textToNumber(longitudeText).value);
-  if (site.longitude < 0) site.longitude = storeSingle(site.longitude + 360.0L);
+  if (site.longitude < 0) site.longitude = storeSingle(Extended{site.longitude} + 360);
   return site;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // No point of the arc more than 81.3 degrees of longitude from the site is ever above its
 // horizon, so 89 degrees out is always below it and still inside the visibility window.
-constexpr long double kBeyondHorizon = 89.0L;
+constexpr Extended kBeyondHorizon = 89;
 
 // Halvings of the interval between a point above the horizon and one below it: 40 bring
 // 89 degrees down to well under the spacing of floats near the site's longitude.
@@ -41,9 +41,9 @@ struct ArcSite {
 
 // The look angles of the arc's point `offset` degrees west of the site's meridian, when it
 // is above the horizon.
-std::optional<LookAngles> pointOfArc(const ArcSite& site, long double offset) {
+std::optional<LookAngles> pointOfArc(const ArcSite& site, Extended offset) {
   float latitude = site.latitude;  // evaluateEntry may substitute it; the caller's stays
-  const CatalogueEntry point{"", storeSingle(site.longitude + offset)};
+  const CatalogueEntry point{"", storeSingle(Extended{site.longitude} + offset)};
   const EntryEvaluation evaluation =
       evaluateEntry(latitude, site.longitude, site.latitudeText, point);
   if (evaluation.outcome != EntryOutcome::Listed) return std::nullopt;
@@ -53,12 +53,12 @@ std::optional<LookAngles> pointOfArc(const ArcSite& site, long double offset) {
 // The point where the arc meets the horizon on the side of `direction` (+1 west, -1 east):
 // the last point above the horizon found by halving the offset between the meridian, which
 // the caller has found above it, and a point surely below it.
-LookAngles horizonPoint(const ArcSite& site, long double direction, const LookAngles& meridian) {
-  long double above = 0;
-  long double below = direction * kBeyondHorizon;
+LookAngles horizonPoint(const ArcSite& site, Extended direction, const LookAngles& meridian) {
+  Extended above = 0;
+  Extended below = direction * kBeyondHorizon;
   LookAngles last = meridian;
   for (int i = 0; i < kHorizonHalvings; ++i) {
-    const long double middle = (above + below) / 2;
+    const Extended middle = (above + below) / 2;
     if (const std::optional<LookAngles> angles = pointOfArc(site, middle)) {
       above = middle;
       last = *angles;
@@ -85,7 +85,7 @@ std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
   std::vector<LookAngles> east;
   for (int step = 1; step <= kMostSteps; ++step) {
     const std::optional<LookAngles> angles =
-        pointOfArc(site, -step * static_cast<long double>(kArcStep));
+        pointOfArc(site, -step * static_cast<Extended>(kArcStep));
     if (!angles) break;
     east.push_back(*angles);
   }
@@ -93,7 +93,7 @@ std::vector<LookAngles> geostationaryArc(float latitude, float longitude,
   arc.push_back(*meridian);
   for (int step = 1; step <= kMostSteps; ++step) {
     const std::optional<LookAngles> angles =
-        pointOfArc(site, step * static_cast<long double>(kArcStep));
+        pointOfArc(site, step * static_cast<Extended>(kArcStep));
     if (!angles) break;
     arc.push_back(*angles);
   }

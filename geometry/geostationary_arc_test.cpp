@@ -19,7 +19,7 @@ struct Site {
 
 Site siteAt(const std::string& latitudeText, const std::string& longitudeText) {
   float longitude = storeSingle(textToNumber(longitudeText).value);
-  if (longitude < 0) longitude = storeSingle(longitude + 360.0L);
+  if (longitude < 0) longitude = storeSingle(Extended{longitude} + 360);
   return {latitudeText, storeSingle(textToNumber(latitudeText).value), longitude};
 }
 

@@ -9,9 +9,10 @@
 namespace kivron {
 namespace {
 
-// Every working value is widened to long double before an operation, so each expression is
-// evaluated in extended precision whatever the order of its operands.
-using Wide = long double;
+// Every working value is widened to the extended type (floor/extended.h) before an
+// operation, so each expression is evaluated in extended precision whatever the order of its
+// operands.
+using Wide = Extended;
 
 // A value handed to a function that has no result for it.
 [[noreturn]] void raiseIllegalFunctionCall() {
@@ -21,8 +22,8 @@ using Wide = long double;
 // The square root of a step's argument; the steps only ever take roots of values they have
 // shown to be non-negative, so a negative one means the arithmetic has gone wrong.
 Wide squareRoot(Wide value) {
-  if (value < 0 || std::isnan(value)) raiseIllegalFunctionCall();
-  return sqrtl(value);
+  if (value < 0 || extendedIsNan(value)) raiseIllegalFunctionCall();
+  return extendedSqrt(value);
 }
 
 // `dividend / divisor`, with the zero divisor raised rather than turned into an infinity.
@@ -33,7 +34,7 @@ Wide divide(Wide dividend, Wide divisor, FailingPoint point = FailingPoint::Entr
 
 // The fast path's arithmetic. Each value it is about to store as a float lies within
 // kFastNoise of the value the exact path stores from, relative: the double functions are good
-// to an ulp or two of a double (2^-52), the extended ones to a few ulp of a long double
+// to an ulp or two of a double (2^-52), the extended ones to a few ulp of the extended type
 // (2^-62), and a step chains a handful of them. Where cancellation would make either path's
 // value noisy (1 - x^2 near |x| = 1, 1 - cos(B)^2 for B near 0 or PI, cos B - 1 / 6.61 near the
 // horizon), the step declines. The bound of each step is worked out where it is computed.
@@ -114,17 +115,17 @@ bool typedSouthern(std::string_view latitudeText) {
 
 }  // namespace
 
-long double degreesToRadians(float x) {
+Extended degreesToRadians(float x) {
   return Wide{x} * kPi / 180;
 }
 
-long double radiansToDegrees(float x) {
+Extended radiansToDegrees(float x) {
   return Wide{x} * 180 / kPi;
 }
 
-long double arcCosine(float x) {
+Extended arcCosine(float x) {
   const Wide root = squareRoot(-Wide{x} * x + 1);
-  return atanl(divide(x, root, FailingPoint::ArcCosineDivision)) * -1 + Wide{kPi} / 2;
+  return extendedAtan(divide(x, root, FailingPoint::ArcCosineDivision)) * -1 + Wide{kPi} / 2;
 }
 
 float substitutedLatitude(float latitude, bool typedSouthern) {
@@ -132,7 +133,7 @@ float substitutedLatitude(float latitude, bool typedSouthern) {
   // The alignment point has D = 0, so its X is the float of cos(phi) exactly: when that is
   // 1, the arc cosine divides by a zero square root. Every other entry's X is smaller.
   const float phi = storeSingle(degreesToRadians(latitude));
-  if (storeSingle(cosl(phi)) != 1) return latitude;
+  if (storeSingle(extendedCos(phi)) != 1) return latitude;
   return std::signbit(latitude) ? -kZeroLatitudeSubstitute : kZeroLatitudeSubstitute;
 }
 
@@ -150,13 +151,13 @@ SiteQuantities prepareSite(float latitude, float longitude, std::string_view lat
 
   // 4. The latitude in radians, and the sine and cosine that every entry reads.
   site.phi = storeSingle(degreesToRadians(site.latitude));
-  site.sinPhi = sinl(site.phi);
-  site.cosPhi = cosl(site.phi);
+  site.sinPhi = extendedSin(site.phi);
+  site.cosPhi = extendedCos(site.phi);
 
   // 16-18. The declination offset of a polar mount depends on the latitude alone. The
   // bracket is at least 22300, so the division cannot fail.
-  float declination = storeSingle(
-      atanl(divide(site.sinPhi, (1 - site.cosPhi) * kEarthRadius + kArcHeight) * kEarthRadius));
+  float declination = storeSingle(extendedAtan(
+      divide(site.sinPhi, (1 - site.cosPhi) * kEarthRadius + kArcHeight) * kEarthRadius));
   declination = storeSingle(radiansToDegrees(declination));
   if (declination < 0) declination = storeSingle(Wide{declination} * -1);
   site.declination = declination;
@@ -167,9 +168,9 @@ float differenceWithinHalfTurnExact(float difference) {
   // A difference already in range is returned untouched, so every site whose satellites all
   // lie on its own side of the 0/360 meridian keeps its results bit for bit.
   if (difference >= -kPi && difference <= kPi) return difference;
-  // remainderl subtracts the nearest multiple of 2 PI (the float PI, doubled exactly)
+  // The remainder subtracts the nearest multiple of 2 PI (the float PI, doubled exactly)
   // exactly; the result is rounded once on store.
-  return storeSingle(remainderl(Wide{difference}, Wide{2} * kPi));
+  return storeSingle(extendedRemainder(Wide{difference}, Wide{2} * kPi));
 }
 
 std::optional<float> differenceWithinHalfTurnFast(float difference) {
@@ -194,7 +195,7 @@ std::optional<float> centralAngleFast(float centralCosine) {
 }
 
 void sineAndTangentExact(float centralAngle, float& centralSine, float& elevationTangent) {
-  const Wide cosB = cosl(centralAngle);
+  const Wide cosB = extendedCos(centralAngle);
   const float s = centralSine = storeSingle(squareRoot(1 - cosB * cosB));
   elevationTangent = storeSingle(divide(cosB - divide(1, kArcRadiusRatio), s));
 }
@@ -221,7 +222,7 @@ bool sineAndTangentFast(float centralAngle, float& centralSine, float& elevation
 }
 
 float angleOfTangentExact(float tangent) {
-  return storeSingle(atanl(tangent));
+  return storeSingle(extendedAtan(tangent));
 }
 
 std::optional<float> angleOfTangentFast(float tangent) {
@@ -267,7 +268,7 @@ EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEn
 
   // 7-8. The slant range; the kilometres come from the stored miles. cos D is the same
   // extended value wherever a step reads it, so it is taken once.
-  const Wide cosD = cosl(d);
+  const Wide cosD = extendedCos(d);
   angles.rangeMiles =
       storeSingle(kRangeScale * squareRoot(1 - (cosPhi * cosD) * kRangeCoefficient));
   angles.rangeKm = storeSingle(Wide{angles.rangeMiles} * kKilometresPerMile);
@@ -291,7 +292,8 @@ EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEn
   if (d == 0) {
     angles.azimuth = 180;
   } else {
-    const float q = steps.azimuthCotangent = storeSingle(divide(site.sinPhi, tanl(std::fabs(d))));
+    const float q = steps.azimuthCotangent =
+        storeSingle(divide(site.sinPhi, extendedTan(std::fabs(d))));
     const float r = steps.azimuthTangent = storeSingle(divide(1, q));
     const float a = steps.azimuthOffset = storeSingle(radiansToDegrees(angleOfTangentExact(r)));
     angles.azimuth = azimuthFromOffset(a, d);

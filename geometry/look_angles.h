@@ -1,6 +1,7 @@
 // The look-angle arithmetic: whether one catalogue satellite stands above the site's horizon,
-// and where to point the dish at it. Every stored quantity is a float, assigned from a long
-// double expression (x87 extended on x86-64) and so rounded exactly once; the listed values
+// and where to point the dish at it. Every stored quantity is a float, assigned from an
+// extended-precision expression (floor/extended.h: a 64-bit significand on every machine)
+// and so rounded exactly once; the listed values
 // are pinned to the last bit by that rule. That exact path is kept whole; a fast path in double
 // precision serves the entries whose every store it can prove, and hands the others to it.
 // Reading the catalogue is satellite_catalogue.h's job, writing the rows is listing/'s.
@@ -28,15 +29,15 @@ inline constexpr float kArcHeight = 22300.0f;   // miles above the surface
 inline constexpr float kZeroLatitudeSubstitute = 0.02f;
 
 /// x * PI / 180, the multiplication first, in extended precision.
-long double degreesToRadians(float x);
+Extended degreesToRadians(float x);
 
 /// x * 180 / PI, the multiplication first, in extended precision.
-long double radiansToDegrees(float x);
+Extended radiansToDegrees(float x);
 
 /// PI/2 - atan(x / sqrt(1 - x^2)), with PI the float constant, evaluated as
 /// atan(x / sqrt((-x) * x + 1)) * -1 + PI / 2. For |x| = 1 the square root is zero and the
 /// division raises "Division by zero"; |x| > 1 raises "Illegal function call".
-long double arcCosine(float x);
+Extended arcCosine(float x);
 
 /// The latitude the computation runs with. A latitude whose float cosine is exactly 1 would
 /// make the arc cosine of the alignment point divide by zero; it becomes 0.02 with its sign.
@@ -72,8 +73,8 @@ struct SiteQuantities {
   float latitude = 0.0f;       // degrees north, after substitutedLatitude
   float siteLongitude = 0.0f;  // lambda o, radians
   float phi = 0.0f;            // the latitude in radians
-  long double sinPhi = 0.0L;   // sin(phi) and cos(phi) in extended precision, as the steps
-  long double cosPhi = 1.0L;   // read them: never stored, so never rounded
+  Extended sinPhi = 0;         // sin(phi) and cos(phi) in extended precision, as the steps
+  Extended cosPhi = 1;         // read them: never stored, so never rounded
   float declination = 0.0f;    // degrees, never negative
   bool southern = false;       // the latitude answer, as typed, lies below zero
 };

@@ -19,14 +19,6 @@
 namespace kivron {
 namespace {
 
-// The exact figures below rely on an extended type with a 64-bit significand.
-bool haveExtendedPrecision() {
-  return std::numeric_limits<long double>::digits == 64;
-}
-
-#define REQUIRE_EXTENDED_PRECISION() \
-  if (!haveExtendedPrecision()) GTEST_SKIP() << "long double is not x87 extended"
-
 // One catalogue pass for a site, made the way the driver makes it: both answers stored as
 // floats, a negative longitude plus 360 once, entry 1 moved onto the site's own meridian.
 struct SitePass {
@@ -44,7 +36,7 @@ SitePass passOver(std::string_view latitudeText, std::string_view longitudeText)
   SitePass pass;
   pass.latitude = storeSingle(textToNumber(latitudeText).value);
   pass.longitude = storeSingle(textToNumber(longitudeText).value);
-  if (pass.longitude < 0) pass.longitude = storeSingle(pass.longitude + 360.0L);
+  if (pass.longitude < 0) pass.longitude = storeSingle(Extended{pass.longitude} + 360);
   CatalogueReader reader;
   for (std::size_t i = 1; i <= kCatalogueEntryCount; ++i) {
     CatalogueEntry entry = reader.readEntry();
@@ -181,7 +173,6 @@ const Figure kFigures[] = {
 };
 
 TEST(LookAngles, WorkedFiguresToTheirStatedDecimals) {
-  REQUIRE_EXTENDED_PRECISION();
   for (const Figure& figure : kFigures) {
     const SitePass pass = passOver(figure.latitude, figure.longitude);
     SCOPED_TRACE(std::string("latitude ") + figure.latitude + ", longitude " + figure.longitude +
@@ -250,7 +241,6 @@ TEST(LookAngles, OutcomesOverTheCatalogue) {
 }
 
 TEST(LookAngles, AtFortyNorthEveryListedEntrySharesOneDeclinationAndEntry2IsLowest) {
-  REQUIRE_EXTENDED_PRECISION();
   const SitePass pass = passOver("40", "76.5");
   int lowest = 2;
   for (int entry = 2; entry <= 53; ++entry) {
@@ -315,8 +305,7 @@ TEST(LookAngles, KilometresComeFromTheStoredMiles) {
   for (int entry = 1; entry <= 53; ++entry) {
     SCOPED_TRACE("entry " + std::to_string(entry));
     const LookAngles& angles = pass.of(entry).angles;
-    EXPECT_EQ(angles.rangeKm,
-              static_cast<float>(static_cast<long double>(angles.rangeMiles) * kKilometresPerMile));
+    EXPECT_EQ(angles.rangeKm, static_cast<float>(Extended{angles.rangeMiles} * kKilometresPerMile));
   }
 }
 
@@ -382,7 +371,7 @@ TEST(LookAngles, LatitudesWithCosineOneAreReplacedByTwoHundredthsWithTheirSign) 
     SCOPED_TRACE(name);
     EXPECT_EQ(bitsOf(substitutedLatitude(c.latitude)), bitsOf(c.expected));
     const float phi = storeSingle(degreesToRadians(c.latitude));
-    const bool cosineIsOne = storeSingle(cosl(phi)) == 1.0f;
+    const bool cosineIsOne = storeSingle(extendedCos(phi)) == 1.0f;
     EXPECT_EQ(cosineIsOne, bitsOf(substitutedLatitude(c.latitude)) != bitsOf(c.latitude));
   }
 }
@@ -491,7 +480,7 @@ TEST(LookAngles, ArcCosineOfOneDividesByZero) {
 // The float PI is 4.4e-8 above the true pi, so the arc cosine stands above the true one by
 // half of that everywhere; just below 1 the root is tiny but not zero.
 TEST(LookAngles, ArcCosineIsHalfPiMinusTheArcTangent) {
-  EXPECT_EQ(arcCosine(0.0f), static_cast<long double>(kPi) / 2);
+  EXPECT_EQ(arcCosine(0.0f), Extended{kPi} / 2);
   const double offset = static_cast<double>(kPi) / 2 - std::acos(0.0);
   for (const float x : {std::nextafter(1.0f, 0.0f), 0.5f, -0.5f, 0.73257f, -0.99f}) {
     SCOPED_TRACE(x);
@@ -501,11 +490,11 @@ TEST(LookAngles, ArcCosineIsHalfPiMinusTheArcTangent) {
 }
 
 TEST(LookAngles, AngleConversionsUseTheFloatPi) {
-  EXPECT_EQ(degreesToRadians(180.0f), static_cast<long double>(kPi));
-  EXPECT_EQ(radiansToDegrees(kPi), 180.0L);
-  EXPECT_EQ(degreesToRadians(-90.0f), -static_cast<long double>(kPi) / 2);
+  EXPECT_EQ(degreesToRadians(180.0f), Extended{kPi});
+  EXPECT_EQ(radiansToDegrees(kPi), Extended{180});
+  EXPECT_EQ(degreesToRadians(-90.0f), -Extended{kPi} / 2);
   // Multiplication first: 1 * PI / 180, not 1 * (PI / 180).
-  EXPECT_EQ(degreesToRadians(1.0f), static_cast<long double>(kPi) / 180);
+  EXPECT_EQ(degreesToRadians(1.0f), Extended{kPi} / 180);
 }
 
 TEST(LookAngles, ConstantsAreTheFloatsNearestToTheirValues) {
@@ -519,21 +508,21 @@ TEST(LookAngles, ConstantsAreTheFloatsNearestToTheirValues) {
 }
 
 TEST(LookAngles, StoreIntoFloatRaisesOverflowWhenItWouldBeInfinite) {
-  const long double largest = std::numeric_limits<float>::max();
-  const long double halfUlp = 0x1p103L;  // half the spacing of floats just below 2^128
+  const Extended largest = std::numeric_limits<float>::max();
+  const Extended halfUlp = 0x1p103;  // half the spacing of floats just below 2^128
   struct Case {
     const char* name;
-    long double value;
+    Extended value;
     bool overflows;
   };
   const Case cases[] = {
       {"largest float", largest, false},
-      {"just below the rounding midpoint", largest + halfUlp * 0.999L, false},
+      {"just below the rounding midpoint", largest + halfUlp * 0.999, false},
       {"the midpoint rounds to even, which is infinity", largest + halfUlp, true},
-      {"1e39", 1e39L, true},
-      {"-1e39", -1e39L, true},
-      {"infinity", std::numeric_limits<long double>::infinity(), true},
-      {"underflow is silent", 1e-50L, false},
+      {"1e39", 1e39, true},
+      {"-1e39", -1e39, true},
+      {"infinity (2^16384 overflows the extended type)", extendedFromParts(1, 16383) * 2, true},
+      {"underflow is silent", 1e-50, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -605,7 +594,6 @@ TEST(LookAngles, SitePreparedOnceListsLikeASitePreparedForEveryEntry) {
 // Satellites across the 0/360 meridian from the site: the difference is taken the short
 // way, so they are seen, on the side of the sky where they stand.
 TEST(LookAngles, SatelliteAcrossTheMeridianIsSeenOnItsSide) {
-  REQUIRE_EXTENDED_PRECISION();
   struct Case {
     const char* latitude;
     const char* longitude;
@@ -719,7 +707,6 @@ const RecordedRow kParisTexas[] = {
 constexpr std::uint32_t kParisTexasDeclination = 0x40AF0D52;
 
 TEST(LookAngles, SiteWithNothingAcrossTheMeridianKeepsEveryBit) {
-  REQUIRE_EXTENDED_PRECISION();
   const SitePass pass = passOver("33.7", "95.5");
   std::vector<int> listed;
   for (int entry = 1; entry <= 65; ++entry) {
@@ -859,7 +846,7 @@ TEST(LookAngles, FastPathGivesTheExactPathsEveryFloat) {
     SCOPED_TRACE(std::string("latitude ") + where.latitude + ", longitude " + where.longitude);
     float latitude = storeSingle(textToNumber(where.latitude).value);
     float longitude = storeSingle(textToNumber(where.longitude).value);
-    if (longitude < 0) longitude = storeSingle(longitude + 360.0L);
+    if (longitude < 0) longitude = storeSingle(Extended{longitude} + 360);
     const SiteQuantities site = prepareSite(latitude, longitude, where.latitude);
     std::vector<CatalogueEntry> entries;
     CatalogueReader reader;
@@ -890,7 +877,7 @@ TEST(LookAngles, FastPathDeclinesNearARoundingBoundaryAndTheExactPathDecides) {
   const PathRun run = expectPathsAgree(site, nearBoundary);
   ASSERT_EQ(run.evaluation.outcome, EntryOutcome::Listed);
   EXPECT_EQ(bitsOf(run.steps.elevationRadians),
-            bitsOf(storeSingle(atanl(run.steps.elevationTangent))));
+            bitsOf(storeSingle(extendedAtan(run.steps.elevationTangent))));
 
   // Regression guard: the arc tangent of T = 0x3D8D6B23 in double precision rounds to the
   // float below the one the exact path stores (0x3D8D31C2 against 0x3D8D31C3); it lies next

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -208,13 +209,16 @@ class MagneticFieldTool {
            << "MaxHeight 850000\nNormalization Schmidt\nID WMM2025A\n";
     std::ofstream binary(folder_ + "/wmm2025.wmm.cof", std::ios::binary);
     binary.write("WMM2025A", 8);
+    // Little-endian whatever the machine's order, byte by byte.
+    auto writeLittleEndian = [&binary](std::uint64_t bits, int bytes) {
+      for (int i = 0; i < bytes; ++i) binary.put(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    };
     for (const auto* set : {&c, &s, &cRate, &sRate}) {
       if (set == &c || set == &cRate) {
-        const std::int32_t degree[2] = {kN, kN};
-        binary.write(reinterpret_cast<const char*>(degree), sizeof degree);
+        writeLittleEndian(static_cast<std::uint32_t>(kN), 4);
+        writeLittleEndian(static_cast<std::uint32_t>(kN), 4);
       }
-      binary.write(reinterpret_cast<const char*>(set->data()),
-                   static_cast<std::streamsize>(set->size() * sizeof(double)));
+      for (const double value : *set) writeLittleEndian(std::bit_cast<std::uint64_t>(value), 8);
     }
   }
   ~MagneticFieldTool() { std::filesystem::remove_all(folder_); }

@@ -130,7 +130,10 @@ LeadingDigits leadingDigits(float magnitude) {
   return leading;
 }
 
-// Fast path: the float's whole number N fits in 128 bits (every float from 2^-44 up).
+// Fast path: the float's whole number N fits in 128 bits (every float from 2^-44 up). Where
+// the compiler has no 128-bit integer (32-bit machines), every float takes the exact expansion,
+// which gives the same digits.
+#ifdef __SIZEOF_INT128__
 using Wide = unsigned __int128;
 
 constexpr Wide wideTen(int power) {
@@ -196,6 +199,11 @@ bool leadingDigitsFast(float magnitude, LeadingDigits& leading) {
   leading.exponent = e10 + length - kReadDigits;
   return true;
 }
+#else
+bool leadingDigitsFast(float, LeadingDigits&) {
+  return false;
+}
+#endif
 
 // `digit[0..count)` with the last at 10^exponent, rounded half up to `keep` digits (keep
 // 0 or more), with trailing zeros dropped. Only the first dropped digit decides. `digit`

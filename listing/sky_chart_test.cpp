@@ -51,7 +51,7 @@ SiteLocation siteAt(std::string_view place, std::string_view region, std::string
   site.latitudeText = Text(latitudeText);
   site.latitude = storeSingle(textToNumber(latitudeText).value);
   site.longitude = storeSingle(textToNumber(longitudeText).value);
-  if (site.longitude < 0) site.longitude = storeSingle(site.longitude + 360.0L);
+  if (site.longitude < 0) site.longitude = storeSingle(Extended{site.longitude} + 360);
   return site;
 }
 
@@ -347,7 +347,8 @@ TEST(SkyChart, CarriesTheAidsWhenGiven) {
   input.magneticDeclination = 3.24f;
   input.alignmentPoint->compassBearing = 176.76f;
   for (SkyChartSatellite& satellite : input.satellites) {
-    satellite.compassBearing = storeSingle(std::fmod(satellite.azimuth - 3.24L + 360, 360.0L));
+    satellite.compassBearing =
+        storeSingle(std::fmod(static_cast<double>(satellite.azimuth) - 3.24 + 360, 360.0));
   }
   const ParsedChart chart(input);
   checkGeometry(chart);

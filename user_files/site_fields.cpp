@@ -1,6 +1,7 @@
 #include "user_files/site_fields.h"
 
 #include "console/line_input.h"
+#include "floor/extended.h"
 #include "floor/fatal_error.h"
 #include "floor/settings.h"
 #include "floor/single_precision.h"
@@ -142,8 +143,7 @@ SiteAnswer readLongitudeAnswer(const Text& answer) {
   float longitude = storeSingle(reading.value, FailingPoint::LongitudeStore);
   // Degrees west from 0 upwards; added once only, so -400 stays negative.
   if (longitude < 0.0f) {
-    longitude =
-        storeSingle(static_cast<long double>(longitude) + 360.0L, FailingPoint::LongitudeNormalise);
+    longitude = storeSingle(Extended{longitude} + 360, FailingPoint::LongitudeNormalise);
   }
   return {AnswerCheck::Accepted, longitude};
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "floor/extended.h"
 #include "floor/settings.h"
 #include "floor/text_to_number.h"
 #include "user_files/csv_record.h"
@@ -10,7 +11,7 @@
 namespace kivron {
 namespace {
 
-constexpr long double kFullCircle = 360.0L;
+constexpr Extended kFullCircle = 360;
 static_assert(settings::kLongestName == 255, "catalogueLineText names the longest label");
 
 }  // namespace
@@ -33,11 +34,11 @@ CatalogueLineStatus readCatalogueLongitude(std::string_view text, bool needsHemi
       reading.length != longitude.size() || !std::isfinite(reading.value)) {
     return CatalogueLineStatus::NoLongitude;
   }
-  long double degrees = reading.value;
-  if (hemisphere != 0 && degrees < 0.0L) return CatalogueLineStatus::OutOfRange;
-  if (hemisphere == 'E' && degrees > 0.0L) degrees = kFullCircle - degrees;
-  if (hemisphere == 0 && degrees < 0.0L) degrees += kFullCircle;  // added once, as for a site
-  if (degrees < 0.0L || degrees > kFullCircle) return CatalogueLineStatus::OutOfRange;
+  Extended degrees = reading.value;
+  if (hemisphere != 0 && degrees < 0) return CatalogueLineStatus::OutOfRange;
+  if (hemisphere == 'E' && degrees > 0) degrees = kFullCircle - degrees;
+  if (hemisphere == 0 && degrees < 0) degrees += kFullCircle;  // added once, as for a site
+  if (degrees < 0 || degrees > kFullCircle) return CatalogueLineStatus::OutOfRange;
   west = static_cast<float>(degrees);
   return CatalogueLineStatus::Entry;
 }
