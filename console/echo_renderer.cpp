@@ -52,6 +52,7 @@ void EchoRenderer::show(std::string_view line, int cursor, CursorShape shape) {
     for (std::size_t i = first; i < last; ++i) {
       encoder_.append(out, static_cast<std::uint8_t>(visible[i]));
     }
+    if (first < last) midLine_ = true;
     column_ = static_cast<int>(last);
     if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
   }
@@ -69,6 +70,7 @@ void EchoRenderer::finish() {
   out += "\r\n";
   out_.write(out);
   shownValid_ = false;
+  midLine_ = false;
 }
 
 void EchoRenderer::beep() {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "floor/byte_sink.h"
 #include "console/line_editor.h"
 #include "console/terminal_bytes.h"
+#include "floor/byte_sink.h"
 
 namespace kivron {
 
@@ -30,6 +30,11 @@ class EchoRenderer final : public LineEcho {
   void show(std::string_view line, int cursor, CursorShape shape) override;
   void finish() override;
   void beep() override;
+
+  /// True while the row holds characters of a line not yet finished: a line cut short there
+  /// is to be ended before the terminal is given back. Cursor moves, erases and shapes put
+  /// no character on the row, so an echo that has only set its cursor's shape is not mid-line.
+  bool midLine() const { return midLine_; }
 
  private:
   /// Along the row the echo stands on, from where the cursor is known to stand.
@@ -47,6 +52,7 @@ class EchoRenderer final : public LineEcho {
   int shownStart_ = 0;
   bool shownValid_ = false;
   int column_ = 0;  // where the terminal's cursor stands on the row, from 0
+  bool midLine_ = false;
 };
 
 }  // namespace kivron

@@ -99,5 +99,20 @@ TEST(EchoRenderer, ShowsTheCursorShapesOfThePage) {
   }
 }
 
+// Whether a line stands unfinished on the row, for the hand-back after a signal: only
+// characters put it there; a shape or an erase does not, and finishing the line ends it.
+TEST(EchoRenderer, SaysWhenItIsMidLine) {
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{true}, 80);
+  echo.show("", 0, CursorShape::Underline);
+  EXPECT_FALSE(echo.midLine()) << "only the shape and an erase were sent";
+  echo.show("N", 1, CursorShape::Underline);
+  EXPECT_TRUE(echo.midLine());
+  echo.finish();
+  EXPECT_FALSE(echo.midLine());
+  echo.show("", 0, CursorShape::Block);
+  EXPECT_FALSE(echo.midLine()) << "a new line not yet typed";
+}
+
 }  // namespace
 }  // namespace kivron

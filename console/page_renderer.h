@@ -4,7 +4,7 @@
 // bytes for a change (cursor moves, rewritten cells, insert and delete of characters, erase
 // to the end of a row), the whole-page redraw after a resize or a continue, and where the
 // cursor stands when the terminal is given back. It writes to no descriptor and knows no
-// signal; the platform (terminal_console.cpp) gives it the terminal as its sink.
+// signal; the platform (terminal_mirror.h) gives it the terminal as its sink.
 //
 // It keeps its own picture of what the terminal shows, and draws the changes of an update
 // row by row when the update ends, before a scroll, and before a report goes through; a row
