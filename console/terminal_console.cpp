@@ -144,7 +144,10 @@ class RealConsole final : public Console {
   void restore() override {
     // A size that came with the last key: the page is shown for it, so that the shell's row
     // is found on the terminal as it now is.
-    if (page_ && !gTerminal.given && gTerminal.windowChanged && takeNewSize()) page_->flush();
+    if (page_ && !gTerminal.given) {
+      if (gTerminal.windowChanged && takeNewSize()) page_->flush();
+      mirror_->sendHeld();
+    }
     flushStandardOutput();
     giveTerminalBack();
   }

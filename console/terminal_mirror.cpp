@@ -48,6 +48,11 @@ void TerminalMirror::writeThrough(int row, int column, std::string_view text, in
   noteHandBack();
 }
 
+void TerminalMirror::sendHeld() {
+  renderer_.sendHeld();
+  noteHandBack();
+}
+
 void TerminalMirror::noteHandBack() {
   gTerminal.rows = page_.rows();
   gTerminal.handBackRow = renderer_.handBackRow();

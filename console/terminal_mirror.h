@@ -24,6 +24,8 @@ class TerminalMirror final : public PageMirror {
   void beep() override;
   void pageResized() override;
   void flush(int row, int column, CursorShape shape) override;
+  /// Sends what the renderer held back, before the terminal is given back.
+  void sendHeld();
   /// A report written straight to the terminal (PageRenderer::writeThrough).
   void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/standard_output.h"
@@ -29,26 +30,34 @@ char* appendText(char* out, const char* text) {
   return out;
 }
 
+// To column 1 of `row`: ESC [ row H, the column left out.
 char* appendRowStart(char* out, int row) {
   out = appendText(out, "\x1b[");
-  out = appendNumber(out, row);
-  return appendText(out, ";1H");
+  if (row > 1) out = appendNumber(out, row);
+  return appendText(out, "H");
 }
 
+// No attribute is ever set, so none is reset; the cursor is moved once to where the shell is
+// to go on: the full scroll region homes it, the label row's erase leaves it at that row's
+// start, and below the last row is a line feed from there.
 void giveScreenBack(const char* defaultShape) {
   flushGatheredOutput();  // the page as far as it was drawn comes first
   char buffer[128];
   char* p = buffer;
   p = appendText(p, "\x1b[r");
+  int at = 1;  // the row whose column 1 the cursor stands at
   const int rows = static_cast<int>(gTerminal.rows);
-  if (gTerminal.labelRowShown) p = appendText(appendRowStart(p, rows), "\x1b[2K");
-  const int row = static_cast<int>(gTerminal.handBackRow);
-  if (row <= rows) {
-    p = appendRowStart(p, row);
-  } else {
-    p = appendText(appendRowStart(p, rows), "\r\n");  // the screen scrolls by one
+  if (gTerminal.labelRowShown) {
+    p = appendText(appendRowStart(p, rows), "\x1b[2K");
+    at = rows;
   }
-  p = appendText(p, "\x1b[0m");
+  const int row = std::min(static_cast<int>(gTerminal.handBackRow), rows + 1);
+  if (row <= rows) {
+    if (row != at) p = appendRowStart(p, row);
+  } else {
+    if (at != rows) p = appendRowStart(p, rows);
+    p = appendText(p, "\n");  // the screen scrolls by one
+  }
   p = appendText(p, defaultShape);
   p = appendText(p, "\x1b[?25h");
   writeAllRaw(gTerminal.screenFd, buffer, static_cast<std::size_t>(p - buffer));

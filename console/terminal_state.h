@@ -5,12 +5,12 @@
 //
 // At the hand-back the terminal on standard output gets, after what it was still to get:
 //   ESC [ r               full-screen scroll region (it homes the cursor)
-//   ESC [ row ; 1 H       to the label row, then to the first row below the last text
-//   ESC [ 2 K             the label row erased, when it is shown
-//   CR LF                 from the last row, when the last text stands on it
+//   ESC [ row H           to the label row, when it is shown, and ESC [ 2 K to erase it
+//   ESC [ row H           to the first row below the last text, unless the cursor is there
+//   LF                    from the last row, when the last text stands on it
 //   ESC [ 0 SP q          the terminal's default cursor shape (ESC [ ? 0 c on the Linux console)
-//   ESC [ 0 m             default attributes
 //   ESC [ ? 25 h          the cursor shown
+// No attribute is ever set on the terminal, so none is reset.
 #pragma once
 
 #include <signal.h>
