@@ -57,7 +57,14 @@ void LineEditor::bringIntoWindow(int position) {
 }
 
 void LineEditor::layOutAgain() {
-  startRow_ -= page_.lastResizeShift();
+  TextPage::Place start{};
+  if (page_.takeRelaidLineStart(start)) {
+    // The page was laid out again for its new size: the line starts where its prompt ends.
+    startRow_ = start.row;
+    startColumn_ = start.column;
+  } else {
+    startRow_ -= page_.lastResizeShift();
+  }
   if (startColumn_ > page_.columns()) {
     // The prompt's row was cut short of where the line began: it begins on the next row.
     ++startRow_;

@@ -216,8 +216,7 @@ class RealConsole final : public Console {
     if (!page_) return false;
     const TerminalSize size = terminalSize();
     if (size.columns == page_->columns() && size.rows == page_->rows()) return false;
-    page_->resize(size.columns, size.rows);
-    pageScreen_->followPage();
+    pageScreen_->takeSize(size.columns, size.rows);
     return true;
   }
 

@@ -31,14 +31,14 @@
 #include <string_view>
 #include <vector>
 
-#include "floor/code_page.h"
-#include "floor/fatal_error.h"
 #include "console/key.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/line_editor.h"
-#include "floor/output_channel.h"
 #include "console/page_renderer.h"
+#include "floor/code_page.h"
+#include "floor/fatal_error.h"
+#include "floor/output_channel.h"
 #include "floor/text_page.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
@@ -409,7 +409,8 @@ void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
     const EditStatus status = editor.feed(key, keys.keyWaiting());
     if (status != EditStatus::Editing) {
       screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
-                            editor.cursorRow(), editor.cursorColumn(), status == EditStatus::Break);
+                            editor.cursor(), editor.cursorRow(), editor.cursorColumn(),
+                            status == EditStatus::Break);
       if (status == EditStatus::Done) screen.endLine();
       return;
     }
@@ -482,7 +483,7 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
         LineEditor editor(place.page, place.row, place.column);
         editor.feed(keyForCode(20));
         screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
-                              editor.cursorRow(), editor.cursorColumn(), false);
+                              editor.cursor(), editor.cursorRow(), editor.cursorColumn(), false);
         break;
       }
       case 9:
