@@ -86,8 +86,7 @@ class RealConsole final : public Console {
       openPage(size, encoder, streams);
     } else {
       screen_ = std::make_unique<PlainScreen>(plainStandardOutput());
-      if (streams.echoFd >= 0)
-        echo_ = openTerminalEcho(streams.echoFd, encoder, streams.linuxConsole);
+      if (streams.echoFd >= 0) openEcho(streams.echoFd, encoder, streams.linuxConsole);
     }
     openKeys(encoder, streams.inputTerminal);
     interactive_ = streams.inputTerminal && streams.outputTerminal;
@@ -194,6 +193,15 @@ class RealConsole final : public Console {
     pageScreen_ = screen.get();
     screen_ = std::move(screen);
     input_.redrawOnResume(page_.get(), [this] { return takeNewSize(); });
+  }
+
+  // The echo beside redirected output; a new width of its terminal comes to the line editor
+  // as a key, as a new size of the page does, and the line is laid out again for it.
+  void openEcho(int fd, GlyphEncoder encoder, bool linuxConsole) {
+    auto echo = std::make_unique<TerminalEcho>(fd, encoder, linuxConsole);
+    TerminalEcho* terminalEcho = echo.get();
+    echo_ = std::move(echo);
+    input_.redrawOnResume(nullptr, [terminalEcho] { return terminalEcho->takeNewWidth(); });
   }
 
   void openKeys(GlyphEncoder encoder, bool inputTerminal) {

@@ -1,6 +1,7 @@
 #include "console/terminal_echo.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include "console/terminal_state.h"
 #include "floor/settings.h"
@@ -8,15 +9,12 @@
 namespace kivron::platform {
 namespace {
 
-// The echo is a courtesy: a terminal that takes no more is not a failure of the run.
-class EchoSink final : public ByteSink {
- public:
-  explicit EchoSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override { writeAllRaw(fd_, bytes.data(), bytes.size()); }
-
- private:
-  int fd_;
-};
+// The terminal's output processing adds the CR to a line feed.
+bool lineFeedReturns(int fd) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+         (settings.c_oflag & ONLCR) != 0;
+}
 
 int terminalColumns(int fd) {
   winsize size{};
@@ -24,34 +22,46 @@ int terminalColumns(int fd) {
   return settings::kDefaultColumns;
 }
 
-class TerminalEcho final : public LineEcho {
- public:
-  TerminalEcho(int fd, GlyphEncoder encoder, bool linuxConsole)
-      : sink_(fd), renderer_(sink_, encoder, terminalColumns(fd), linuxConsole) {
-    gTerminal.echoFd = fd;
-  }
-
-  void show(std::string_view line, int cursor, CursorShape shape) override {
-    renderer_.show(line, cursor, shape);
-    noteRow();
-  }
-  void finish() override {
-    renderer_.finish();
-    noteRow();
-  }
-  void beep() override { renderer_.beep(); }
-
- private:
-  void noteRow() { gTerminal.echoMidLine = renderer_.midLine() ? 1 : 0; }
-
-  EchoSink sink_;
-  EchoRenderer renderer_;
-};
-
 }  // namespace
 
-std::unique_ptr<LineEcho> openTerminalEcho(int fd, GlyphEncoder encoder, bool linuxConsole) {
-  return std::make_unique<TerminalEcho>(fd, encoder, linuxConsole);
+void TerminalEcho::Sink::write(std::string_view bytes) {
+  writeAllRaw(fd_, bytes.data(), bytes.size());
+}
+
+TerminalEcho::TerminalEcho(int fd, GlyphEncoder encoder, bool linuxConsole)
+    : fd_(fd),
+      columns_(terminalColumns(fd)),
+      sink_(fd),
+      renderer_(sink_, encoder, columns_, linuxConsole, lineFeedReturns(fd)) {
+  gTerminal.echoFd = fd;
+  gTerminal.echoLineFeedReturns = lineFeedReturns(fd);
+}
+
+void TerminalEcho::show(std::string_view line, int cursor, CursorShape shape) {
+  renderer_.show(line, cursor, shape);
+  noteRow();
+}
+
+void TerminalEcho::finish() {
+  renderer_.finish();
+  noteRow();
+}
+
+void TerminalEcho::beep() {
+  renderer_.beep();
+}
+
+bool TerminalEcho::takeNewWidth() {
+  gTerminal.windowChanged = 0;
+  const int columns = terminalColumns(fd_);
+  if (columns == columns_) return false;
+  columns_ = columns;
+  renderer_.setColumns(columns);
+  return true;
+}
+
+void TerminalEcho::noteRow() {
+  gTerminal.echoMidLine = renderer_.midLine() ? 1 : 0;
 }
 
 }  // namespace kivron::platform

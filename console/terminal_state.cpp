@@ -67,7 +67,7 @@ void giveEchoBack(const char* defaultShape) {
   // A line cut short is ended; the cursor's shape of its mode is given back in any case.
   char buffer[16];
   char* p = buffer;
-  if (gTerminal.echoMidLine) p = appendText(p, "\r\n");
+  if (gTerminal.echoMidLine) p = appendText(p, gTerminal.echoLineFeedReturns ? "\n" : "\r\n");
   p = appendText(p, defaultShape);
   writeAllRaw(gTerminal.echoFd, buffer, static_cast<std::size_t>(p - buffer));
 }

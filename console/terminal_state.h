@@ -26,8 +26,9 @@ struct TerminalRestoreState {
   termios rawSettings{};
   int screenFd = -1;  // the terminal the page is mirrored to, or -1
   bool linuxConsole = false;
-  int echoFd = -1;                 // the controlling terminal beside redirected output, or -1
-  volatile sig_atomic_t rows = 0;  // the page's rows
+  int echoFd = -1;                   // the controlling terminal beside redirected output, or -1
+  bool echoLineFeedReturns = false;  // its output processing turns LF into CR LF
+  volatile sig_atomic_t rows = 0;    // the page's rows
   volatile sig_atomic_t handBackRow = 1;    // may be rows + 1: below the last row
   volatile sig_atomic_t labelRowShown = 0;  // the labels stand on the last row
   volatile sig_atomic_t echoMidLine = 0;    // the echo's row holds an unfinished line

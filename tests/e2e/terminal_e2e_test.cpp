@@ -164,7 +164,9 @@ TEST(TerminalE2e, AResizeAtTheKeyWaitAfterAReport) {
   ASSERT_TRUE(session.waitFor([&] { return screenIs(session, report, 24, 32); })) << session.dump();
 
   const std::vector<std::string> bottom = {"", kDestinationPrompt + "*Break*", kKeyPrompt};
-  for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{22, 70}}) {
+  for (const std::pair<int, int> size : {std::pair{20, 60}, std::pair{22, 70}}) {
+    const int rows = size.first;
+    const int columns = size.second;
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     const std::size_t mark = session.bytesReceived();
     session.resize(rows, columns);
