@@ -164,7 +164,7 @@ TEST(TerminalE2e, AResizeAtTheKeyWaitAfterAReport) {
   ASSERT_TRUE(session.waitFor([&] { return screenIs(session, report, 24, 32); })) << session.dump();
 
   const std::vector<std::string> bottom = {"", kDestinationPrompt + "*Break*", kKeyPrompt};
-  for (const std::pair<int, int> size : {std::pair{20, 60}, std::pair{22, 70}}) {
+  for (const std::pair<int, int>& size : {std::pair{20, 60}, std::pair{22, 70}}) {
     const int rows = size.first;
     const int columns = size.second;
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
