@@ -138,7 +138,10 @@ class RealConsole final : public Console {
     page_->setCursorShape(CursorShape::Hidden);
   }
 
-  void flushOutput() override { flushStandardOutput(); }
+  void flushOutput() override {
+    if (mirror_ && !gTerminal.given) mirror_->sendHeld();
+    flushStandardOutput();
+  }
 
   void restore() override {
     // A size that came with the last key: the page is shown for it, so that the shell's row
