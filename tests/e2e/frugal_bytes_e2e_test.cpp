@@ -40,7 +40,7 @@ TEST(FrugalBytesE2e, TheHandBackMovesOnceAndResetsNoAttribute) {
     ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 24, 42); })) << session.dump();
     if (!c.keys.empty()) {
       session.send(c.keys);
-      ASSERT_TRUE(session.waitFor([&] { return session.row(25).rfind("1", 0) == 0; }))
+      ASSERT_TRUE(session.waitFor([&] { return session.row(25).rfind('1', 0) == 0; }))
           << session.dump();
     }
     session.kill(SIGTERM);
