@@ -21,6 +21,8 @@ LineEditor::LineEditor(TextPage& page, int startRow, int startColumn, LineEcho* 
     startColumn_ = 1;
   }
   page_.setLineEditing(true);
+  TextPage::Place stale{};
+  page_.takeRelaidLineStart(stale);  // a new size taken before this line began is no start of it
   bringIntoWindow(0);
   show();
 }

@@ -272,12 +272,11 @@ class ScreenSession final : public PageMirror {
     compare("report", true);
   }
 
-  /// The terminal takes a new size, and the page and the screen follow it, as after the
-  /// terminal's SIGWINCH; the caller flushes (or hands the editor its Resize key).
+  /// The terminal takes a new size, and the screen lays its page out again for it, as after
+  /// the terminal's SIGWINCH; the caller flushes (or hands the editor its Resize key).
   void resize(int columns, int rows) {
     emulator_.resize(rows, columns);
-    page_.resize(columns, rows);
-    screen_.followPage();
+    screen_.takeSize(columns, rows);
   }
 
   /// A stop and a continue, with the terminal used by others in between.
