@@ -74,7 +74,8 @@ void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
   }
   drawChangedRows();
   setRegion();
-  if (scrollsEnd_ != pending_.size()) {
+  if (scrollsEnd_ <= scrollsStart_ || scrollsEnd_ != pending_.size()) {
+    // No run of scrolls ends the update's bytes: this one begins one.
     scrollsStart_ = pending_.size();
     cursorBeforeScrolls_ = cursor_;
   }

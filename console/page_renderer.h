@@ -73,6 +73,8 @@ class PageRenderer final : public PageMirror {
   /// Sends what an update held back (its scrolls, see flush()): before the terminal is given
   /// back.
   void sendHeld();
+  /// True while the last update's scrolls are held back: the terminal does not show them yet.
+  bool holdsScrolls() const { return !pending_.empty(); }
 
   /// The terminal may show anything now (the process was stopped and continued): the next
   /// flush writes the whole page again.

@@ -345,6 +345,18 @@ TEST_F(PageRendererTest, ScrollsJustBeforeAClearAreNotSent) {
   renderer_.sendHeld();
   EXPECT_EQ(sent(), "\n") << "sent at the hand-back";
   EXPECT_EQ(renderer_.handBackRow(), 24);
+
+  // Taken back, the scrolls leave the cursor where it stood before them, also for scrolls
+  // that began an update (a regression: such a run kept the place of an older one).
+  put(24, 1, "TT");
+  flushWith(24, 3, CursorShape::Hidden);
+  sent();
+  page_.lineFeed(24);
+  flushWith(24, 1, CursorShape::Hidden);
+  page_.clearScreen();
+  put(24, 4, "Y");
+  flushWith(24, 5, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "\x1b[2J Y") << "from column 3, one blank to column 4";
 }
 
 // On a terminal of two rows with the labels shown, the text window is one row, for which no

@@ -252,7 +252,9 @@ class ScreenSession final : public PageMirror {
   void flush(int row, int column, CursorShape shape) override {
     renderer_.flush(row, column, shape);
     flushedShape_ = shape;
-    compare("flush", shape != CursorShape::Hidden);
+    // Scrolls held back for the next update are checked with it, once they are sent (or
+    // taken back by a clear).
+    if (!renderer_.holdsScrolls()) compare("flush", shape != CursorShape::Hidden);
   }
 
   /// A report as the terminal console writes one: the page takes it as a teletype would,
