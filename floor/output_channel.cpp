@@ -68,12 +68,6 @@ void ScreenChannel::placeCursor(int row, int column) {
 
 PageScreen::PageScreen(TextPage& page) : ColumnRules(page.columns()), page_(page) {}
 
-void PageScreen::followPage() {
-  setLineWidth(page_.columns());
-  cursorRow_ = page_.cursorRow();
-  position_ = std::min(position_, lineWidth());
-}
-
 void PageScreen::clearScreen() {
   steps_.clear();
   position_ = 0;

@@ -138,10 +138,6 @@ class PageScreen final : public ColumnRules<PageScreen, ScreenChannel> {
 
   /// The page the screen writes on.
   TextPage& page() const { return page_; }
-  /// The page took a new size (TextPage::resize): the line width becomes its width, and the
-  /// cursor goes where the page moved it; a line longer than the new width waits to wrap.
-  void followPage();
-
   /// The terminal took a new size: the page takes it, and what was written since the last
   /// clear is laid out again for it, as a run started at that size lays it out, with the
   /// answers as they were typed; the rows scrolled off are not kept. An answer being edited
