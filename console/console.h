@@ -1,6 +1,6 @@
 // The console as the rest of the program meets it: the screen channel, the page the answer
-// line is edited on, the keys, and the direct output that reports use. TerminalConsole
-// (terminal_console.h) is the real one; MemoryConsole (tests/support/memory_console.h) runs the
+// line is edited on, the keys, and the direct output that reports use. openTerminalConsole()
+// (terminal_console.h) opens the real one; MemoryConsole (tests/support/memory_console.h) runs the
 // program in tests with an in-memory page and scripted keys. Nothing outside console/ touches a
 // file descriptor, termios or a signal.
 #pragma once

@@ -4,8 +4,13 @@
 
 namespace kivron {
 
-EchoRenderer::EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns, bool linuxConsole)
-    : out_(out), encoder_(encoder), linuxConsole_(linuxConsole), room_(std::max(columns, 2) - 1) {}
+EchoRenderer::EchoRenderer(ByteSink& out, GlyphEncoder encoder, int columns, bool linuxConsole,
+                           bool lineFeedReturns)
+    : out_(out),
+      encoder_(encoder),
+      linuxConsole_(linuxConsole),
+      lineFeedReturns_(lineFeedReturns),
+      room_(std::max(columns, 2) - 1) {}
 
 void EchoRenderer::setShape(std::string& out, CursorShape shape) {
   if (shape == shape_) return;
@@ -23,59 +28,97 @@ void EchoRenderer::setShape(std::string& out, CursorShape shape) {
   }
 }
 
+void EchoRenderer::setColumns(int columns) {
+  const int room = std::max(columns, 2) - 1;
+  if (room == room_) return;
+  room_ = room;
+  laidOutAgain_ = shownValid_;
+}
+
 void EchoRenderer::show(std::string_view line, int cursor, CursorShape shape) {
-  int start = shownValid_ ? shownStart_ : 0;
-  if (cursor < start || cursor - start >= room_) start = std::max(0, cursor - room_ / 2);
-  const std::string_view visible = line.substr(
-      static_cast<std::size_t>(start),
-      static_cast<std::size_t>(std::min<int>(room_, static_cast<int>(line.size()) - start)));
   std::string out;
-  std::size_t first = 0;
-  const bool redraw = !shownValid_ || start != shownStart_;
-  if (!redraw) {
-    while (first < visible.size() && first < shown_.size() && visible[first] == shown_[first]) {
-      ++first;
+  if (!shownValid_ || laidOutAgain_) {
+    // The line is drawn whole from the start of its first row; after a new width, what the
+    // old layout left below that row is erased with it.
+    if (laidOutAgain_ && row_ > 0) {
+      out += "\x1b[";
+      if (row_ > 1) out += std::to_string(row_);
+      out += 'A';
     }
-  } else {
     out += '\r';
+    out += laidOutAgain_ ? "\x1b[J" : "\x1b[K";
+    row_ = 0;
     column_ = 0;
     shown_.clear();
+    shownValid_ = true;
+    laidOutAgain_ = false;
   }
-  if (redraw || first < visible.size() || first < shown_.size()) {
-    // A change that keeps the length ends at its last changed character; any other runs
-    // to the end of the line.
-    std::size_t last = visible.size();
-    if (!redraw && visible.size() == shown_.size()) {
-      while (last > first && visible[last - 1] == shown_[last - 1]) --last;
-    }
-    moveTo(out, static_cast<int>(first));
-    for (std::size_t i = first; i < last; ++i) {
-      encoder_.append(out, static_cast<std::uint8_t>(visible[i]));
-    }
-    column_ = static_cast<int>(last);
-    if (redraw || shown_.size() > visible.size()) out += "\x1b[K";
+  std::size_t first = 0;
+  while (first < line.size() && first < shown_.size() && line[first] == shown_[first]) ++first;
+  // A change that keeps the length ends at its last changed character; any other runs to the
+  // end of the line.
+  std::size_t last = line.size();
+  if (line.size() == shown_.size()) {
+    while (last > first && line[last - 1] == shown_[last - 1]) --last;
   }
-  moveTo(out, cursor - start);
+  for (std::size_t i = first; i < last; ++i) {
+    moveTo(out, static_cast<int>(i));
+    encoder_.append(out, static_cast<std::uint8_t>(line[i]));
+    ++column_;
+    midLine_ = true;
+  }
+  if (shown_.size() > line.size()) {
+    // What stood past the line's new end goes: to the end of its row, or of the screen when
+    // the line reached further rows.
+    const int end = static_cast<int>(line.size());
+    moveTo(out, end);
+    out += rowOf(static_cast<int>(shown_.size()) - 1) > rowOf(end) ? "\x1b[J" : "\x1b[K";
+  }
+  shown_.assign(line);
+  moveTo(out, cursor);
   setShape(out, shape);
-  shown_.assign(visible);
-  shownStart_ = start;
-  shownValid_ = true;
   if (!out.empty()) out_.write(out);
 }
 
 void EchoRenderer::finish() {
   std::string out;
   setShape(out, CursorShape::Hidden);
-  out += "\r\n";
+  const int lastRow = shown_.empty() ? 0 : rowOf(static_cast<int>(shown_.size()) - 1);
+  down(out, std::max(lastRow, row_) - row_ + 1);
   out_.write(out);
+  shown_.clear();
   shownValid_ = false;
+  laidOutAgain_ = false;
+  row_ = 0;
+  midLine_ = false;
 }
 
 void EchoRenderer::beep() {
   out_.write("\a");
 }
 
-void EchoRenderer::moveTo(std::string& out, int column) {
+void EchoRenderer::down(std::string& out, int rows) {
+  if (column_ != 0 && !lineFeedReturns_) out += '\r';
+  out.append(static_cast<std::size_t>(rows), '\n');
+  row_ += rows;
+  column_ = 0;
+}
+
+void EchoRenderer::moveTo(std::string& out, int position) {
+  const int row = rowOf(position);
+  const int column = columnOf(position);
+  if (row > row_) {
+    down(out, row - row_);
+  } else if (row < row_) {
+    out += "\x1b[";
+    if (row_ - row > 1) out += std::to_string(row_ - row);
+    out += 'A';
+    row_ = row;
+  }
+  if (column_ < 0) {
+    out += '\r';
+    column_ = 0;
+  }
   const int step = column - column_;
   if (step == 0) return;
   if (column == 0) {

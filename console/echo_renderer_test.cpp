@@ -43,29 +43,76 @@ TEST(EchoRenderer, SendsOnlyWhatChangedOnTheRow) {
   }
   echo.beep();
   echo.finish();
-  EXPECT_EQ(sink.bytes().substr(seen), "\a\r\n");
+  EXPECT_EQ(sink.bytes().substr(seen), "\a\n") << "at the row's start a line feed alone";
 }
 
-TEST(EchoRenderer, LongLineJumpsByHalfARowAtTheEdge) {
-  // Ten columns: nine for the line, so that the terminal's own wrap never comes.
+// A line longer than a row goes on at the start of the next, as on the page; a row holds one
+// column fewer than the terminal, so that the cursor never waits past the edge. Moves between
+// the rows are relative, and what a shorter line leaves on rows below is erased with them.
+TEST(EchoRenderer, ALongLineGoesOnOverTheRowsBelow) {
+  struct Step {
+    const char* what;
+    std::string line;
+    int cursor;
+    std::string bytes;
+  };
+  const std::vector<Step> steps = {
+      {"eight characters on a row of nine", "abcdefgh", 8, "\r\x1b[Kabcdefgh"},
+      {"the ninth fills the row: the cursor goes to the next", "abcdefghi", 9, "i\r\n"},
+      {"and the tenth stands there", "abcdefghij", 10, "j"},
+      {"Home goes up a row", "abcdefghij", 0, "\x1b[A\r"},
+      {"End comes down again", "abcdefghij", 10, "\n\x1b[C"},
+      {"overwritten on the first row: up, that cell, and down", "abcXefghij", 10,
+       "\x1b[A\x1b[2CX\r\n\x1b[C"},
+      {"shortened to one row: the row below is erased with the rest", "abc", 3,
+       "\x1b[A\x1b[2C\x1b[J"},
+  };
   RecordingSink sink;
   EchoRenderer echo(sink, GlyphEncoder{false}, 10);
-  std::string line;
-  for (int i = 0; i < 8; ++i) {
-    line += static_cast<char>('a' + i);
-    echo.show(line, static_cast<int>(line.size()), CursorShape::Hidden);
+  std::size_t seen = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    echo.show(step.line, step.cursor, CursorShape::Hidden);
+    EXPECT_EQ(sink.bytes().substr(seen), step.bytes);
+    seen = sink.bytes().size();
   }
-  EXPECT_EQ(sink.bytes(), "\ra\x1b[Kbcdefgh");
-  std::size_t seen = sink.bytes().size();
-  // The ninth would put the cursor past the room: the shown part now starts at position 5
-  // (9 - 9 / 2), and the row is written again.
-  line += 'i';
-  echo.show(line, 9, CursorShape::Hidden);
-  EXPECT_EQ(sink.bytes().substr(seen), "\rfghi\x1b[K");
+  // Enter with the cursor on the first of two rows: below the line's last row, one CR.
+  echo.show("abcdefghijk", 2, CursorShape::Hidden);
   seen = sink.bytes().size();
-  line += 'j';
-  echo.show(line, 10, CursorShape::Hidden);
-  EXPECT_EQ(sink.bytes().substr(seen), "j") << "inside the shown part again";
+  echo.finish();
+  EXPECT_EQ(sink.bytes().substr(seen), "\r\n\n");
+}
+
+// Where the terminal's output processing turns LF into CR LF, a line feed alone goes down to
+// the next row's start: no CR CR LF reaches the terminal.
+TEST(EchoRenderer, ALineFeedAloneWhereTheTerminalAddsTheCarriageReturn) {
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{false}, 10, false, true);
+  echo.show("abcdefghijk", 3, CursorShape::Hidden);
+  EXPECT_EQ(sink.bytes(), "\r\x1b[Kabcdefghi\njk\x1b[A\x1b[C") << sink.bytes();
+  const std::size_t seen = sink.bytes().size();
+  echo.finish();
+  EXPECT_EQ(sink.bytes().substr(seen), "\n\n");
+}
+
+// A new width lays the line out again from the start of its first row, all of it, and the
+// rows the old layout took below are erased.
+TEST(EchoRenderer, ANewWidthLaysTheLineOutAgain) {
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{false}, 10);
+  echo.show("abcdefghijk", 11, CursorShape::Underline);
+  std::size_t seen = sink.bytes().size();
+  echo.setColumns(5);
+  echo.show("abcdefghijk", 11, CursorShape::Underline);
+  EXPECT_EQ(sink.bytes().substr(seen), "\x1b[A\r\x1b[Jabcd\r\nefgh\r\nijk");
+  seen = sink.bytes().size();
+  echo.setColumns(40);
+  echo.show("abcdefghijk", 11, CursorShape::Underline);
+  EXPECT_EQ(sink.bytes().substr(seen), "\x1b[2A\r\x1b[Jabcdefghijk");
+  seen = sink.bytes().size();
+  echo.setColumns(40);
+  echo.show("abcdefghijk", 11, CursorShape::Underline);
+  EXPECT_EQ(sink.bytes().substr(seen), "") << "the same width again changes nothing";
 }
 
 // The echo shows the mode as the page does: underline while overwriting, block while
@@ -97,6 +144,21 @@ TEST(EchoRenderer, ShowsTheCursorShapesOfThePage) {
     echo.finish();
     EXPECT_EQ(sink.bytes().substr(seen), c.own + "\r\n");
   }
+}
+
+// Whether a line stands unfinished on the row, for the hand-back after a signal: only
+// characters put it there; a shape or an erase does not, and finishing the line ends it.
+TEST(EchoRenderer, SaysWhenItIsMidLine) {
+  RecordingSink sink;
+  EchoRenderer echo(sink, GlyphEncoder{true}, 80);
+  echo.show("", 0, CursorShape::Underline);
+  EXPECT_FALSE(echo.midLine()) << "only the shape and an erase were sent";
+  echo.show("N", 1, CursorShape::Underline);
+  EXPECT_TRUE(echo.midLine());
+  echo.finish();
+  EXPECT_FALSE(echo.midLine());
+  echo.show("", 0, CursorShape::Block);
+  EXPECT_FALSE(echo.midLine()) << "a new line not yet typed";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include <array>
+#include <utility>
 
 #include "floor/code_page.h"
 
@@ -258,6 +259,15 @@ int modifiersOf(int parameter) {
   return parameter > 1 ? parameter - 1 : 0;
 }
 
+// A character typed as a character, UTF-8 or a byte of the locale's codeset: it is placed
+// with its PC code, also where that code is below 32 (the PC set's glyphs there, such as
+// § ¶ ♥, are characters when typed; only the control bytes themselves are keys). One the PC
+// set lacks (`code` below 0) gives a beep and is not placed.
+Key placedCharacter(int code) {
+  if (code <= 0) return keyOf(KeyKind::Beep);
+  return characterKey(static_cast<std::uint8_t>(code));
+}
+
 }  // namespace
 
 std::optional<Key> RedirectedInputDecoder::feed(std::uint8_t byte) {
@@ -266,13 +276,18 @@ std::optional<Key> RedirectedInputDecoder::feed(std::uint8_t byte) {
   if (byte != '\n') {
     lineStarted_ = true;
     std::optional<Key> key = character(byte);
-    if (key && key->kind == KeyKind::Enter) lineStarted_ = false;
+    const auto isEnter = [](const std::optional<Key>& k) { return k && k->kind == KeyKind::Enter; };
+    if (isEnter(key) || isEnter(queued_)) lineStarted_ = false;
     return key;
   }
-  // A line feed inside a character cuts it off; the line end stands.
-  inCharacter_ = false;
+  // A line feed inside a character cuts it off with a beep; the line end stands.
+  const bool cutOff = std::exchange(inCharacter_, false);
   lineStarted_ = false;
   if (afterCarriageReturn) return std::nullopt;
+  if (cutOff) {
+    queued_ = Key{KeyKind::Enter, 0};
+    return keyOf(KeyKind::Beep);
+  }
   return Key{KeyKind::Enter, 0};
 }
 
@@ -289,14 +304,14 @@ std::optional<Key> RedirectedInputDecoder::character(std::uint8_t byte) {
     if (step == Utf8Decoder::Step::Pending) return std::nullopt;
     inCharacter_ = false;
     if (step == Utf8Decoder::Step::Complete) {
-      const int code = codeForUnicode(utf8Character_.codePoint());
-      if (code < 0) return keyOf(KeyKind::Beep);  // as when typed: a beep, nothing placed
-      return keyForCode(static_cast<std::uint8_t>(code));
+      return placedCharacter(codeForUnicode(utf8Character_.codePoint()));
     }
-    // Malformed: what came so far is dropped, and the byte begins afresh.
+    // Malformed: what came so far is dropped with a beep, and the byte begins afresh.
+    queued_ = character(byte);
+    return keyOf(KeyKind::Beep);
   }
   if (byte < 0x80 || !utf8()) return keyForCode(byte);
-  if (utf8Character_.begin(byte) == Utf8Decoder::Step::Invalid) return keyOf(KeyKind::Ignored);
+  if (utf8Character_.begin(byte) == Utf8Decoder::Step::Invalid) return keyOf(KeyKind::Beep);
   inCharacter_ = true;
   return std::nullopt;
 }
@@ -325,6 +340,8 @@ std::optional<Key> KeyDecoder::expire() {
     case State::EscapeEscape:
       queued_ = keyOf(KeyKind::Esc);  // Esc pressed twice within the wait
       return keyOf(KeyKind::Esc);
+    case State::Utf8:
+      return keyOf(KeyKind::Beep);  // a character cut short: not valid UTF-8
     default:
       return keyOf(KeyKind::Ignored);  // an incomplete sequence
   }
@@ -342,13 +359,11 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
   if (byte < 0x80) return keyForCode(byte);  // 127 unless it is VERASE
   if (!settings_.utf8) {
     if (!settings_.codeset) return keyForCode(byte);
-    // A byte the PC set has no character for gives a beep and is not placed.
-    const int code = settings_.codeset->codeFor(byte);
-    return code < 0 ? keyOf(KeyKind::Beep) : keyForCode(static_cast<std::uint8_t>(code));
+    return placedCharacter(settings_.codeset->codeFor(byte));
   }
   // The lead byte of a UTF-8 character.
   if (utf8_.begin(byte) == Utf8Decoder::Step::Invalid) {
-    return keyOf(KeyKind::Ignored);  // a stray continuation byte or an invalid lead byte
+    return keyOf(KeyKind::Beep);  // a stray continuation byte or an invalid lead byte
   }
   state_ = State::Utf8;
   return std::nullopt;
@@ -356,17 +371,17 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
 
 std::optional<Key> KeyDecoder::utf8Continuation(std::uint8_t byte) {
   const Utf8Decoder::Step step = utf8_.next(byte);
-  // Malformed: what came so far is dropped, and the byte begins afresh.
-  if (step == Utf8Decoder::Step::Invalid) return ground(byte);
+  if (step == Utf8Decoder::Step::Invalid) {
+    // Malformed: what came so far is dropped with a beep, and the byte begins afresh.
+    queued_ = ground(byte);
+    return keyOf(KeyKind::Beep);
+  }
   if (step == Utf8Decoder::Step::Pending) return std::nullopt;
   const bool alt = alt_;
   const char32_t c = utf8_.codePoint();
   reset();
   if (alt) return keyOf(KeyKind::Ignored);  // Alt with an accented letter
-  const int code = codeForUnicode(c);
-  if (code < 0) return keyOf(KeyKind::Beep);  // no PC code: a beep, nothing placed
-  // The PC code has the effect of its key, however it was typed.
-  return keyForCode(static_cast<std::uint8_t>(code));
+  return placedCharacter(codeForUnicode(c));
 }
 
 std::optional<Key> KeyDecoder::finishSequence(std::uint8_t finalByte) {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "floor/code_page.h"
 #include "console/key.h"
+#include "floor/code_page.h"
 #include "floor/settings.h"
 
 namespace kivron {
@@ -41,8 +41,9 @@ class RedirectedInputDecoder {
     inCharacter_ = false;
     return std::nullopt;
   }
-  std::optional<Key> takeQueued() { return std::nullopt; }
-  bool hasQueued() const { return false; }
+  /// The key of the byte that followed a malformed UTF-8 character, whose beep came first.
+  std::optional<Key> takeQueued() { return std::exchange(queued_, std::nullopt); }
+  bool hasQueued() const { return queued_.has_value(); }
 
   /// The input has ended: Enter when a byte has come since the last line end, so that a
   /// file whose last line lacks its line end still gives that answer; nothing otherwise, and
@@ -65,6 +66,7 @@ class RedirectedInputDecoder {
   bool lineStarted_ = false;  // a byte other than a line end since the last line end
   bool inCharacter_ = false;  // a UTF-8 character has begun
   Utf8Decoder utf8Character_;
+  std::optional<Key> queued_;
 };
 
 /// Decodes the bytes of a terminal one at a time. Each byte either completes a key, which

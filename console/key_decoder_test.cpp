@@ -319,6 +319,15 @@ TEST(KeyDecoder, AnIncompleteSequenceExpiresAsIgnored) {
   }
 }
 
+// A UTF-8 character whose last bytes never come is not valid UTF-8: it beeps when the wait
+// runs out, as bytes that are not UTF-8 do.
+TEST(KeyDecoder, ACharacterCutShortByTheWaitBeeps) {
+  KeyDecoder decoder({});
+  EXPECT_EQ(decoder.feed(0xe2), std::nullopt);
+  EXPECT_EQ(decoder.elapsed(settings::kLoneEscapeWait), kBeep);
+  EXPECT_EQ(decoder.feed('a'), character('a'));
+}
+
 // Esc, and then an arrow: once the wait after the ESC ran out, the arrow is an arrow.
 TEST(KeyDecoder, EscThenAFurtherSequence) {
   KeyDecoder decoder({});
@@ -407,30 +416,38 @@ TEST(KeyDecoder, Utf8IsTurnedIntoPcCodes) {
       {"xterm's Alt-a is a-acute, placed", "\xc3\xa1", {character(160)}},
       {"no-break space", "\xc2\xa0", {character(255)}},
       {"box drawing", "\xe2\x95\x94", {character(201)}},
+      // A character typed as a character is placed, also where the PC set has it below 32:
+      // only the control bytes themselves are keys.
       {"the glyph of code 1", "\xe2\x98\xba", {character(1)}},
-      {"the glyph of code 27 has the effect of Esc", "\xe2\x86\x90", {kEsc}},
+      {"the section sign (code 21, Ctrl-U's code) is placed", "\xc2\xa7", {character(21)}},
+      {"the pilcrow (code 20, Ctrl-T's code) is placed", "\xc2\xb6", {character(20)}},
+      {"the heart (code 3, Ctrl-C's code) is placed", "\xe2\x99\xa5", {character(3)}},
+      {"the left arrow glyph (code 27) is placed, not Esc", "\xe2\x86\x90", {character(27)}},
+      {"the house (code 127) is placed", "\xe2\x8c\x82", {character(127)}},
       {"no PC code: a beep", "\xe2\x82\xac", {kBeep}},
       {"four bytes, no PC code", "\xf0\x9f\x98\x80", {kBeep}},
       {"ASCII", "aZ", {character('a'), character('Z')}},
+      // Bytes that are not UTF-8 are not placed either, and say so: each dropped byte beeps.
       {"stray continuation byte",
        "\xa9"
        "a",
-       {kIgnored, character('a')}},
+       {kBeep, character('a')}},
       {"invalid lead byte",
        "\xff"
        "a",
-       {kIgnored, character('a')}},
-      {"overlong form of a slash", "\xc0\xaf", {kIgnored, kIgnored}},
+       {kBeep, character('a')}},
+      {"overlong form of a slash", "\xc0\xaf", {kBeep, kBeep}},
       {"overlong three-byte form",
        "\xe0\x80\xaf"
        "a",
-       {kIgnored, kIgnored, character('a')}},
-      {"surrogate", "\xed\xa0\x80", {kIgnored, kIgnored}},
+       {kBeep, kBeep, kBeep, character('a')}},
+      {"surrogate", "\xed\xa0\x80", {kBeep, kBeep, kBeep}},
       {"cut short by a letter",
        "\xc3"
        "a",
-       {character('a')}},
-      {"cut short by ESC", "\xe2\x95\x1b[D", {kLeft}},
+       {kBeep, character('a')}},
+      {"cut short by ESC", "\xe2\x95\x1b[D", {kBeep, kLeft}},
+      {"cut short by a control byte, which keeps its effect", "\xc3\x03", {kBeep, kBreak}},
       {"Alt with an accented letter", "\x1b\xc3\xa9", {kIgnored}},
   };
   for (const Case& c : cases) {
@@ -534,6 +551,7 @@ std::string decodeRedirected(std::string_view bytes, bool (*locale)()) {
   std::vector<Key> keys;
   for (char byte : bytes) {
     if (auto key = decoder.feed(static_cast<std::uint8_t>(byte))) keys.push_back(*key);
+    if (auto key = decoder.takeQueued()) keys.push_back(*key);
   }
   std::string text = describe(keys) + "end: ";
   if (auto key = decoder.end()) text += describe(*key);
@@ -553,17 +571,22 @@ TEST(KeyDecoder, RedirectedUtf8IsReadAsTypedKeysAre) {
       {"a box-drawing character", "\xe2\x94\x80\n", "Character(196) Enter end: "},
       {"a character the PC set lacks beeps", "\xe2\x82\xac\n", "Beep Enter end: "},
       {"a character past the PC set's plane", "\xf0\x9f\x98\x80", "Beep end: Enter"},
-      {"a stray continuation byte is ignored", "\x89", "Ignored end: Enter"},
-      {"a byte no character begins with", "\xff", "Ignored end: Enter"},
-      {"a cut character drops, the ASCII byte stands",
+      {"a stray continuation byte beeps", "\x89", "Beep end: Enter"},
+      {"a byte no character begins with beeps", "\xff", "Beep end: Enter"},
+      {"a cut character beeps, the ASCII byte stands",
        "\xc3"
        "A",
-       "Character(65) end: Enter"},
-      {"a line feed cuts a character and ends the line", "\xe2\x94\n", "Enter end: "},
-      {"a carriage return cuts it and ends the line", "\xc3\r\n", "Enter end: "},
+       "Beep Character(65) end: Enter"},
+      {"a line feed cuts a character with a beep and ends the line", "\xe2\x94\n",
+       "Beep Enter end: "},
+      {"a carriage return cuts it with a beep and ends the line", "\xc3\r\n", "Beep Enter end: "},
       {"the input ends inside a character", "A\xc3", "Character(65) end: Enter"},
       {"the only byte of a last line, cut off", "\xc3", "end: Enter"},
       {"a PC control glyph is its code, as typed", "\xe2\x98\xba", "Character(1) end: Enter"},
+      {"the heart is placed, it does not end the run", "\xe2\x99\xa5\n",
+       "Character(3) Enter end: "},
+      {"the section sign is placed, it does not erase the line", "\xc2\xa7\n",
+       "Character(21) Enter end: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -605,6 +628,8 @@ TEST(KeyDecoder, WithACodesetHighBytesAreItsCharacters) {
   CodesetTable latin1;  // a piece of ISO-8859-1: É at 0xC9, é at 0xE9
   latin1.codeForHighByte[0xC9 - 128] = 0x90;
   latin1.codeForHighByte[0xE9 - 128] = 0x82;
+  latin1.codeForHighByte[0xA7 - 128] = 21;  // the section sign
+  latin1.codeForHighByte[0xB6 - 128] = 20;  // the pilcrow
   const CodesetTable ascii = asciiCodeset();
   struct Case {
     const char* name;
@@ -614,6 +639,10 @@ TEST(KeyDecoder, WithACodesetHighBytesAreItsCharacters) {
   } cases[] = {
       {"shared characters are themselves", &latin1, "\xc9\xe9", {character(0x90), character(0x82)}},
       {"a byte the PC set lacks beeps", &latin1, "\xa4", {kBeep}},
+      {"the section sign and the pilcrow are placed, not Ctrl-U and Ctrl-T",
+       &latin1,
+       "\xa7\xb6",
+       {character(21), character(20)}},
       {"ASCII: each byte of UTF-8 beeps", &ascii, "\xc3\xa9", {kBeep, kBeep}},
       {"ASCII itself is unchanged",
        &ascii,

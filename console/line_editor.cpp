@@ -21,6 +21,8 @@ LineEditor::LineEditor(TextPage& page, int startRow, int startColumn, LineEcho* 
     startColumn_ = 1;
   }
   page_.setLineEditing(true);
+  TextPage::Place stale{};
+  page_.takeRelaidLineStart(stale);  // a new size taken before this line began is no start of it
   bringIntoWindow(0);
   show();
 }
@@ -57,7 +59,14 @@ void LineEditor::bringIntoWindow(int position) {
 }
 
 void LineEditor::layOutAgain() {
-  startRow_ -= page_.lastResizeShift();
+  TextPage::Place start{};
+  if (page_.takeRelaidLineStart(start)) {
+    // The page was laid out again for its new size: the line starts where its prompt ends.
+    startRow_ = start.row;
+    startColumn_ = start.column;
+  } else {
+    startRow_ -= page_.lastResizeShift();
+  }
   if (startColumn_ > page_.columns()) {
     // The prompt's row was cut short of where the line began: it begins on the next row.
     ++startRow_;

@@ -62,7 +62,8 @@ EditedLine editLine(TextPage& page, int startRow, int startColumn, KeySource& ke
     // Asking reads ahead: after the last Enter of redirected input it would look for more.
     status = editor.feed(key, LineEditor::joinsGroup(key) && keys.keyWaiting());
   }
-  return EditedLine{status, editor.line(), editor.cursorRow(), editor.cursorColumn()};
+  return EditedLine{status, editor.line(), editor.cursor(), editor.cursorRow(),
+                    editor.cursorColumn()};
 }
 
 std::vector<Text> readTextFields(AnswerInput& in, std::string_view prompt, bool showQuestionMark,
@@ -75,7 +76,8 @@ std::vector<Text> readTextFields(AnswerInput& in, std::string_view prompt, bool 
     const ScreenChannel::AnswerPlace place = screen.answerPlace();
     const EditedLine edited = editLine(place.page, place.row, place.column, in.keys, in.echo);
     const bool broken = edited.status == EditStatus::Break;
-    screen.answerFinished(edited.line, edited.cursorRow, edited.cursorColumn, broken);
+    screen.answerFinished(edited.line, edited.cursor, edited.cursorRow, edited.cursorColumn,
+                          broken);
     if (broken) throw BreakKey{};
     screen.endLine();
 

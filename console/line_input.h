@@ -49,6 +49,7 @@ struct AnswerInput {
 struct EditedLine {
   EditStatus status = EditStatus::Done;  // Done or Break
   Text line;
+  int cursor = 0;  // the cursor's position in the line
   int cursorRow = 1;
   int cursorColumn = 1;
 };

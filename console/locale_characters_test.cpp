@@ -78,8 +78,11 @@ TEST(LocaleCharacters, CodesetTablesThroughIconv) {
       {"ISO-8859-1", 0xE1, 0xDF, 0xE1},  // ß
       {"ISO-8859-1", 0xFF, 0xA0, 0xFF},  // the no-break space
       {"ISO-8859-1", 'A', 'A', -2},
-      {"ISO-8859-1", 0xC4, 0, 0},  // a box-drawing line
-      {"ISO-8859-1", 0x01, 0, 0},  // a control code's glyph
+      {"ISO-8859-1", 0xC4, 0, 0},        // a box-drawing line
+      {"ISO-8859-1", 0x01, 0, 0},        // a glyph below 32 that the codeset lacks
+      {"ISO-8859-1", 0x15, 0xA7, 0x15},  // the section sign, a glyph below 32
+      {"ISO-8859-1", 0x14, 0xB6, 0x14},  // the pilcrow
+      {"ISO-8859-1", 0x7F, 0, 0},        // the house
       {"ISO-8859-15", 0x90, 0xC9, 0x90},
       {"KOI8-R", 0xC4, 0, 0},        // at 0x80, among the C1 controls: not sent
       {"KOI8-R", 0xB3, 0, 0},        // the same, at 0x81

@@ -74,8 +74,14 @@ void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
   }
   drawChangedRows();
   setRegion();
+  if (scrollsEnd_ <= scrollsStart_ || scrollsEnd_ != pending_.size()) {
+    // No run of scrolls ends the update's bytes: this one begins one.
+    scrollsStart_ = pending_.size();
+    cursorBeforeScrolls_ = cursor_;
+  }
   if (cursor_.row != lastRow) moveTo(lastRow, 1);
   pending_ += '\n';
+  scrollsEnd_ = pending_.size();
   if (cursor_.column != 1) cursor_.column = -1;  // ONLCR may or may not have added a CR
   const auto at = [&](int row) { return static_cast<std::ptrdiff_t>(row - 1) * columns_; };
   for (Cells* cells : {&shown_, &wanted_}) {
@@ -88,6 +94,13 @@ void PageRenderer::rowsScrolled(int firstRow, int lastRow) {
 void PageRenderer::rowsCleared(int firstRow, int lastRow) {
   if (redrawPending_) return;
   if (firstRow == 1 && lastRow == rows_) {
+    // Scrolls just before are not sent: the clear leaves nothing of them (a line end after
+    // the last answer of a page, then the next page).
+    if (scrollsEnd_ > scrollsStart_ && scrollsEnd_ == pending_.size()) {
+      pending_.resize(scrollsStart_);
+      cursor_ = cursorBeforeScrolls_;
+    }
+    scrollsStart_ = scrollsEnd_ = 0;
     pending_ += "\x1b[2J";
     std::fill(shown_.begin(), shown_.end(), ' ');
     std::fill(wanted_.begin(), wanted_.end(), ' ');
@@ -156,6 +169,13 @@ void PageRenderer::flush(int row, int column, CursorShape shape) {
   }
   setRegion();
   drawChangedRows();
+  // An update of nothing but scrolls, the cursor hidden, is held for the next one: a page
+  // cleared next takes them back unsent, anything else sends them first. Until they are
+  // sent, the hand-back stays where the terminal's cursor is.
+  if (shape == CursorShape::Hidden && shownShape_ == CursorShape::Hidden && scrollsStart_ == 0 &&
+      scrollsEnd_ > 0 && scrollsEnd_ == pending_.size()) {
+    return;
+  }
   if (shape != CursorShape::Hidden) {
     moveTo(row, column);
     if (shape != lastShape_) {
@@ -176,6 +196,11 @@ void PageRenderer::flush(int row, int column, CursorShape shape) {
     pending_ += "\x1b[?25h";
   }
   shownShape_ = shape;
+  noteHandBack();
+  send();
+}
+
+void PageRenderer::sendHeld() {
   noteHandBack();
   send();
 }
@@ -346,6 +371,7 @@ void PageRenderer::noteHandBack() {
 void PageRenderer::send() {
   if (!pending_.empty()) out_.write(pending_);
   pending_.clear();
+  scrollsStart_ = scrollsEnd_ = 0;
   jumps_ = 0;
 }
 

@@ -4,7 +4,7 @@
 // bytes for a change (cursor moves, rewritten cells, insert and delete of characters, erase
 // to the end of a row), the whole-page redraw after a resize or a continue, and where the
 // cursor stands when the terminal is given back. It writes to no descriptor and knows no
-// signal; the platform (terminal_console.cpp) gives it the terminal as its sink.
+// signal; the platform (terminal_mirror.h) gives it the terminal as its sink.
 //
 // It keeps its own picture of what the terminal shows, and draws the changes of an update
 // row by row when the update ends, before a scroll, and before a report goes through; a row
@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "floor/byte_sink.h"
 #include "console/terminal_bytes.h"
+#include "floor/byte_sink.h"
 #include "floor/text_page.h"
 
 namespace kivron {
@@ -69,6 +69,12 @@ class PageRenderer final : public PageMirror {
   /// page's cursor stood; the page itself has already taken the text. The cursor then stands
   /// at (endRow, endColumn); a column past the edge leaves it unknown.
   void writeThrough(int row, int column, std::string_view text, int endRow, int endColumn);
+
+  /// Sends what an update held back (its scrolls, see flush()): before the terminal is given
+  /// back.
+  void sendHeld();
+  /// True while the last update's scrolls are held back: the terminal does not show them yet.
+  bool holdsScrolls() const { return !pending_.empty(); }
 
   /// The terminal may show anything now (the process was stopped and continued): the next
   /// flush writes the whole page again.
@@ -118,8 +124,13 @@ class PageRenderer final : public PageMirror {
   std::vector<char> changed_;  // rows of wanted_ not yet drawn
   int region_ = 0;             // the last row of the terminal's scroll region; 0: not known
   std::string pending_;        // the bytes of the update being built
-  Cursor cursor_;              // where the terminal's cursor stands
-  int jumps_ = 0;              // moves to another row in this update
+  // The scrolls that end pending_ (from scrollsStart_ to scrollsEnd_), and where the cursor
+  // stood before them: a clear of the whole page right after them takes them back.
+  std::size_t scrollsStart_ = 0;
+  std::size_t scrollsEnd_ = 0;
+  Cursor cursorBeforeScrolls_;
+  Cursor cursor_;  // where the terminal's cursor stands
+  int jumps_ = 0;  // moves to another row in this update
   CursorShape shownShape_ = CursorShape::Hidden;
   CursorShape lastShape_ = CursorShape::Hidden;
   bool redrawPending_ = false;

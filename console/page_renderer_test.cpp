@@ -316,6 +316,49 @@ TEST_F(PageRendererTest, HandBackIsBelowTheLastText) {
   }
 }
 
+// A line end on the window's last row with the cursor hidden is held for the next update: a
+// page cleared next never sends it, any other update sends it first, and the hand-back stays
+// with the terminal's cursor until then.
+TEST_F(PageRendererTest, ScrollsJustBeforeAClearAreNotSent) {
+  put(24, 1, "S");
+  flushWith(24, 2, CursorShape::Hidden);
+  sent();
+  EXPECT_EQ(renderer_.handBackRow(), 25);
+  const int row = page_.lineFeed(24);
+  flushWith(row, 1, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "") << "held";
+  EXPECT_EQ(renderer_.handBackRow(), 25) << "where the terminal, not yet scrolled, has it";
+  page_.clearScreen();
+  put(1, 1, "NEXT");
+  flushWith(1, 5, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "\x1b[2J\x1b[HNEXT") << "no line feed before the clear";
+
+  page_.lineFeed(24);
+  flushWith(24, 1, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "");
+  put(24, 1, "more");
+  flushWith(24, 5, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "\x1b[24H\nmore") << "sent before the next text";
+
+  page_.lineFeed(24);
+  flushWith(24, 1, CursorShape::Hidden);
+  renderer_.sendHeld();
+  EXPECT_EQ(sent(), "\n") << "sent at the hand-back";
+  EXPECT_EQ(renderer_.handBackRow(), 24);
+
+  // Taken back, the scrolls leave the cursor where it stood before them, also for scrolls
+  // that began an update (a regression: such a run kept the place of an older one).
+  put(24, 1, "TT");
+  flushWith(24, 3, CursorShape::Hidden);
+  sent();
+  page_.lineFeed(24);
+  flushWith(24, 1, CursorShape::Hidden);
+  page_.clearScreen();
+  put(24, 4, "Y");
+  flushWith(24, 5, CursorShape::Hidden);
+  EXPECT_EQ(sent(), "\x1b[2J Y") << "from column 3, one blank to column 4";
+}
+
 // On a terminal of two rows with the labels shown, the text window is one row, for which no
 // scroll region can be set: terminals ignore ESC [ 1 ; 1 r (and do not home the cursor for
 // it), and a line feed there moves the cursor down to the label row instead of scrolling the

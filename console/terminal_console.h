@@ -1,22 +1,18 @@
 // The real console: the terminal on standard input and output, or the files and pipes they
-// are redirected to. This file and terminal_console.cpp are the platform: the only places
-// that touch termios, ioctl, isatty, signals, poll and the terminal's raw reads and writes;
-// the rest of the program sees the Console interface.
+// are redirected to. Its platform side is split by job, each in a file of its own beside
+// this one: terminal_state.h (the restore state and the hand-back), terminal_signals.h (the
+// signal handlers and the wake pipe), standard_output.h (standard output gathered and
+// written), terminal_mirror.h (the page renderer on the terminal), descriptor_source.h
+// (standard input as the keys' bytes) and terminal_echo.h (the echo beside redirected
+// output). The rest of the program sees the Console interface.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "console/console.h"
 
 namespace kivron {
-
-class TerminalConsole;
-
-/// Fills a standard descriptor (0, 1 or 2) that is closed with a placeholder that fails
-/// every read or write of its stream with EBADF, so that no file the program opens later
-/// takes it: a closed standard output stays a write failure, and with standard error closed
-/// the program's messages are dropped instead of landing in the printer. Call first.
-void reserveStandardDescriptors();
 
 /// Opens the console of this process: inspects standard input and output, puts a terminal
 /// into raw mode and, when a terminal is involved (standard input, standard output or the
@@ -28,8 +24,5 @@ std::unique_ptr<Console> openTerminalConsole();
 /// terminal is given back, a one-line message naming the error goes to standard error and
 /// the exit status is 1.
 void writeStandardOutput(std::string_view bytes);
-
-/// The environment this process was started with (searched for the start-up entry).
-const char* const* processEnvironment();
 
 }  // namespace kivron

@@ -95,7 +95,7 @@ void appendUtf8Text(std::string& out, std::string_view codes) {
 
 CodesetTable asciiCodeset() {
   return buildCodesetTable([](int code, char* bytes) {
-    if (code >= 128) return -1;
+    if (code < 32 || code >= 127) return -1;
     bytes[0] = static_cast<char>(code);
     return 1;
   });

@@ -26,8 +26,9 @@ int appendUtf8(char32_t c, char* out);
 void appendUtf8Text(std::string& out, std::string_view codes);
 
 /// A single-byte codeset against the PC set: the byte that shows each PC character, and the PC
-/// code of each byte of 128 or more that is typed. Only the printable codes (32 to 126, 128 to
-/// 255) have bytes; a control code would act on the terminal instead of showing.
+/// code of each byte of 128 or more that is typed. Only printable bytes stand for codes: the
+/// glyphs of codes 1 to 31 and 127 (§ and ¶ among them) have a byte where the codeset has the
+/// character, never a control byte, which would act on the terminal instead of showing.
 struct CodesetTable {
   /// The byte of each PC code, or 0 where the codeset lacks its character.
   std::array<std::uint8_t, 256> byteForCode{};
@@ -47,16 +48,16 @@ struct CodesetTable {
 CodesetTable asciiCodeset();
 
 /// The table of a codeset from `convert(code, bytes)`, which writes the codeset's form of PC
-/// character `code` (32 to 126, 128 to 255) into `bytes` (room for 8) and gives its length, or
-/// -1 when the codeset lacks it. A character that takes more than one byte is taken as lacking:
-/// a multi-byte codeset can then still show ASCII in one cell each. A byte of 128 to 159 shows
-/// nothing either: those are the C1 controls, which terminals act on even where the codeset
-/// puts characters; such a byte is still read back when it is typed.
+/// character `code` (1 to 255: the glyph of codes 1 to 31 and 127, the character of the others)
+/// into `bytes` (room for 8) and gives its length, or -1 when the codeset lacks it. A character
+/// that takes more than one byte is taken as lacking: a multi-byte codeset can then still show
+/// ASCII in one cell each. A byte of 128 to 159 shows nothing either: those are the C1 controls,
+/// which terminals act on even where the codeset puts characters; such a byte is still read back
+/// when it is typed.
 template <class Convert>
 CodesetTable buildCodesetTable(Convert&& convert) {
   CodesetTable table;
-  for (int code = 32; code < 256; ++code) {
-    if (code == 127) continue;
+  for (int code = 1; code < 256; ++code) {
     char bytes[8];
     if (convert(code, bytes) != 1) continue;
     const auto byte = static_cast<std::uint8_t>(bytes[0]);

@@ -20,22 +20,26 @@ void ColumnRules<Channel, Base>::fitAndWrite(std::string_view text, int length,
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::writeText(std::string_view text) {
+  channel().noteStep(ChannelStep::Text, text, 0);
   fitAndWrite(text, static_cast<int>(text.size()), false);
 }
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::writeNumber(std::string_view numberText) {
+  channel().noteStep(ChannelStep::Number, numberText, 0);
   fitAndWrite(numberText, static_cast<int>(numberText.size()) + 1, true);
 }
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::writeMasked(std::string_view fieldText) {
+  channel().noteStep(ChannelStep::Masked, fieldText, 0);
   channel().putCharacters(fieldText);
   channel().deliver();
 }
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::tabTo(int column) {
+  channel().noteStep(ChannelStep::Tab, {}, column);
   // The column is nearly always on the line already, and a division is slow.
   int target = column < 1 ? 0 : column - 1;
   if (target >= this->lineWidth()) target %= this->lineWidth();
@@ -50,6 +54,7 @@ void ColumnRules<Channel, Base>::tabTo(int column) {
 
 template <class Channel, class Base>
 void ColumnRules<Channel, Base>::endLine() {
+  channel().noteStep(ChannelStep::LineEnd, {}, 0);
   channel().putLineEnd();
   channel().deliver();
 }
@@ -63,13 +68,8 @@ void ScreenChannel::placeCursor(int row, int column) {
 
 PageScreen::PageScreen(TextPage& page) : ColumnRules(page.columns()), page_(page) {}
 
-void PageScreen::followPage() {
-  setLineWidth(page_.columns());
-  cursorRow_ = page_.cursorRow();
-  position_ = std::min(position_, lineWidth());
-}
-
 void PageScreen::clearScreen() {
+  steps_.clear();
   position_ = 0;
   cursorRow_ = 1;
   page_.clearScreen();
@@ -77,11 +77,98 @@ void PageScreen::clearScreen() {
   page_.flush();
 }
 
+void PageScreen::noteStep(ChannelStep step, std::string_view text, int value) {
+  if (!replaying_) steps_.push_back(Step{Step::Kind::Channel, step, std::string(text), value});
+}
+
+void PageScreen::noteAnswer(std::string_view line, int cursor) {
+  if (!replaying_) {
+    steps_.push_back(Step{Step::Kind::Answer, ChannelStep::Text, std::string(line), cursor});
+  }
+}
+
+void PageScreen::noteTeletype(std::string_view text) {
+  if (!replaying_) {
+    steps_.push_back(Step{Step::Kind::Teletype, ChannelStep::Text, std::string(text), 0});
+  }
+}
+
+void PageScreen::takeSize(int columns, int rows) {
+  page_.resize(columns, rows);
+  setLineWidth(page_.columns());
+  page_.clearRows(1, page_.windowRows());
+  position_ = 0;
+  cursorRow_ = 1;
+  replaying_ = true;
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case Step::Kind::Answer:
+        layOutAnswer(step.text, step.value);
+        break;
+      case Step::Kind::Teletype:
+        page_.setCursor(cursorRow_, position_ + 1);  // a report goes on from the screen's cursor
+        writeTeletype(*this, step.text);
+        break;
+      case Step::Kind::Channel:
+        switch (step.channelStep) {
+          case ChannelStep::Text:
+            writeText(step.text);
+            break;
+          case ChannelStep::Number:
+            writeNumber(step.text);
+            break;
+          case ChannelStep::Masked:
+            writeMasked(step.text);
+            break;
+          case ChannelStep::Tab:
+            tabTo(step.value);
+            break;
+          case ChannelStep::LineEnd:
+            endLine();
+            break;
+        }
+        break;
+    }
+  }
+  replaying_ = false;
+  page_.setRelaidLineStart(TextPage::Place{cursorRow_, position_ + 1});
+  page_.setCursor(cursorRow_, position_ + 1);
+}
+
+void PageScreen::layOutAnswer(std::string_view line, int cursor) {
+  const int columns = page_.columns();
+  int startRow = cursorRow_;
+  int startColumn = position_ + 1;
+  if (startColumn > columns) {
+    // The prompt filled its row: the line begins on the next one.
+    ++startRow;
+    startColumn = 1;
+  }
+  const auto rowOf = [&](int at) { return startRow + (startColumn - 1 + at) / columns; };
+  const auto columnOf = [&](int at) { return (startColumn - 1 + at) % columns + 1; };
+  const auto bringIntoWindow = [&](int at) {
+    while (page_.windowRows() >= 1 && rowOf(at) > page_.windowRows()) {
+      page_.scrollWindow();
+      --startRow;
+    }
+  };
+  bringIntoWindow(0);
+  const int length = static_cast<int>(line.size());
+  for (int at = 0; at < length; ++at) {
+    bringIntoWindow(at);
+    page_.put(rowOf(at), columnOf(at),
+              static_cast<std::uint8_t>(line[static_cast<std::size_t>(at)]));
+  }
+  bringIntoWindow(cursor);
+  placeCursor(std::clamp(rowOf(cursor), 1, std::max(page_.windowRows(), 1)), columnOf(cursor));
+}
+
 ScreenChannel::AnswerPlace PageScreen::answerPlace() {
   return AnswerPlace{page_, cursorRow(), cursorColumn()};
 }
 
-void PageScreen::answerFinished(std::string_view, int row, int column, bool) {
+void PageScreen::answerFinished(std::string_view line, int cursor, int row, int column, bool) {
+  noteAnswer(line, cursor);
   // The line end goes below the row on which the cursor stood, which is not always the
   // line's last row.
   placeCursor(row, column);
@@ -101,6 +188,7 @@ void PageScreen::putLineEnd() {
 }
 
 void PageScreen::deliver() {
+  if (replaying_) return;  // the page is shown once it is laid out again whole
   page_.setCursor(cursorRow_, position_ + 1);
   page_.flush();
 }
@@ -127,7 +215,7 @@ ScreenChannel::AnswerPlace PlainScreen::answerPlace() {
   return AnswerPlace{answerPage_, 1, 1};
 }
 
-void PlainScreen::answerFinished(std::string_view line, int, int, bool broken) {
+void PlainScreen::answerFinished(std::string_view line, int, int, int, bool broken) {
   if (!broken) writeMasked(line);
 }
 
@@ -193,6 +281,7 @@ void PlainScreen::putWrapped(std::string_view text) {
 }
 
 void writeTeletype(PageScreen& screen, std::string_view text) {
+  screen.noteTeletype(text);
   TextPage& page = screen.page();
   int row = page.cursorRow();
   int column = page.cursorColumn();
@@ -215,7 +304,7 @@ void writeTeletype(PageScreen& screen, std::string_view text) {
   }
   screen.placeCursor(row, column);
   page.setCursor(row, column);
-  page.flush();
+  if (!screen.replaying()) page.flush();
 }
 
 std::string withPlainLineEnds(std::string_view text) {

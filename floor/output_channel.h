@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "floor/byte_sink.h"
 #include "floor/gathering_sink.h"
@@ -60,6 +61,9 @@ class OutputChannel {
 ///                         take position_ past the line width;
 ///   deliver()             called once at the end of every operation: the characters of a
 ///                         call reach the screen or the printer before the call returns.
+/// The operations of a channel, as a screen that lays its page out again records them.
+enum class ChannelStep : std::uint8_t { Text, Number, Masked, Tab, LineEnd };
+
 template <class Channel, class Base>
 class ColumnRules : public Base {
  public:
@@ -79,6 +83,8 @@ class ColumnRules : public Base {
     for (int i = 0; i < count; ++i) channel().putCharacter(' ');
   }
   void deliver() {}
+  /// Told of every operation before it is done (`value`: the column of a tabulation).
+  void noteStep(ChannelStep, std::string_view, int) {}
 
  private:
   Channel& channel() { return static_cast<Channel&>(*this); }
@@ -109,9 +115,11 @@ class ScreenChannel : public OutputChannel {
   };
   /// Gets the place for the next answer ready and gives it.
   virtual AnswerPlace answerPlace() = 0;
-  /// The answer is finished with the editor's cursor at (row, column) of the answer page:
-  /// by Enter, or by the break key when `broken`. The line end that follows is the caller's.
-  virtual void answerFinished(std::string_view line, int row, int column, bool broken) = 0;
+  /// The answer is finished with the editor's cursor at line position `cursor`, at (row,
+  /// column) of the answer page: by Enter, or by the break key when `broken`. The line end that
+  /// follows is the caller's.
+  virtual void answerFinished(std::string_view line, int cursor, int row, int column,
+                              bool broken) = 0;
 
  protected:
   explicit ScreenChannel(int lineWidth) : OutputChannel(lineWidth) {}
@@ -127,21 +135,46 @@ class PageScreen final : public ColumnRules<PageScreen, ScreenChannel> {
 
   void clearScreen() override;
   AnswerPlace answerPlace() override;
-  void answerFinished(std::string_view line, int row, int column, bool broken) override;
+  void answerFinished(std::string_view line, int cursor, int row, int column, bool broken) override;
 
   /// The page the screen writes on.
   TextPage& page() const { return page_; }
-  /// The page took a new size (TextPage::resize): the line width becomes its width, and the
-  /// cursor goes where the page moved it; a line longer than the new width waits to wrap.
-  void followPage();
+  /// The terminal took a new size: the page takes it, and what was written since the last
+  /// clear is laid out again for it, as a run started at that size lays it out, with the
+  /// answers as they were typed; the rows scrolled off are not kept. An answer being edited
+  /// starts again where the text before it now ends (TextPage::takeRelaidLineStart). The
+  /// label row stays as it is.
+  void takeSize(int columns, int rows);
+
+  /// The answer is finished with its cursor at line position `cursor` (answerFinished): kept
+  /// so that the page can lay it out again.
+  void noteAnswer(std::string_view line, int cursor);
+  /// A report written as a teletype would (writeTeletype), kept in the same way.
+  void noteTeletype(std::string_view text);
+  /// True while the page is being laid out again (takeSize): nothing is shown meanwhile.
+  bool replaying() const { return replaying_; }
 
  private:
   friend ColumnRules;
   void putCharacter(std::uint8_t code);
   void putLineEnd();
   void deliver();
+  void noteStep(ChannelStep step, std::string_view text, int value);
+  /// An answer laid out from the cursor as the line editor lays it out.
+  void layOutAnswer(std::string_view line, int cursor);
+
+  // What was written since the last clear, in order.
+  struct Step {
+    enum class Kind : std::uint8_t { Channel, Answer, Teletype };
+    Kind kind;
+    ChannelStep channelStep;
+    std::string text;
+    int value;  // a tabulation's column, an answer's cursor
+  };
 
   TextPage& page_;
+  std::vector<Step> steps_;
+  bool replaying_ = false;
 };
 
 /// The screen with standard output redirected: plain text with LF line ends to a ByteSink,
@@ -156,7 +189,7 @@ class PlainScreen final : public ColumnRules<PlainScreen, ScreenChannel> {
 
   void clearScreen() override;
   AnswerPlace answerPlace() override;
-  void answerFinished(std::string_view line, int row, int column, bool broken) override;
+  void answerFinished(std::string_view line, int cursor, int row, int column, bool broken) override;
 
  private:
   friend ColumnRules;

@@ -188,6 +188,53 @@ TEST_F(ScreenPageTest, ClearScreenBlanksAndHomes) {
   EXPECT_EQ(page.cursorColumn(), 1);
 }
 
+// A page written since its clear: a text longer than some widths, numbers, tabulations, an
+// answer whose cursor stood inside it at Enter, a report written through, and the text
+// cleared away before it, which no size brings back.
+void writeSomePage(PageScreen& screen) {
+  screen.writeText("gone with the clear");
+  screen.endLine();
+  screen.clearScreen();
+  screen.writeText("A TITLE THAT IS LONGER THAN TWENTY COLUMNS");
+  screen.endLine();
+  for (int i = 0; i < 6; ++i) {
+    screen.writeNumber(std::to_string(100 + i));
+    screen.tabTo(12 * (i + 1));
+    screen.writeMasked("#");
+  }
+  screen.endLine();
+  screen.writeText("? ");
+  const ScreenChannel::AnswerPlace place = screen.answerPlace();
+  // As an editor leaves it (the long answers that wrap are typed on a terminal in the end-to-
+  // end tests).
+  const std::string answer = "xxxxx";
+  for (int i = 0; i < 5; ++i) place.page.put(place.row, place.column + i, 'x');
+  screen.answerFinished(answer, 4, place.row, place.column + 4, false);
+  screen.endLine();
+  writeTeletype(screen, "*Break*\r\nHit any key");
+}
+
+// At a new size the page shows what a page of that size shows when the same is written on
+// it, however many sizes it went through, and the size it started at brings back its text.
+TEST(PageScreenSizes, ANewSizeLaysThePageOutAsIfWrittenAtIt) {
+  TextPage page(80, 25);
+  PageScreen screen(page);
+  writeSomePage(screen);
+  for (const auto& [columns, rows] :
+       {std::pair{20, 6}, std::pair{13, 30}, std::pair{80, 25}, std::pair{100, 24}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    screen.takeSize(columns, rows);
+    TextPage fresh(columns, rows);
+    PageScreen freshScreen(fresh);
+    writeSomePage(freshScreen);
+    for (int row = 1; row <= rows; ++row) EXPECT_EQ(page.rowText(row), fresh.rowText(row)) << row;
+    EXPECT_EQ(screen.cursorRow(), freshScreen.cursorRow());
+    EXPECT_EQ(screen.cursorColumn(), freshScreen.cursorColumn());
+    EXPECT_EQ(page.cursorRow(), fresh.cursorRow());
+    EXPECT_EQ(page.cursorColumn(), fresh.cursorColumn());
+  }
+}
+
 TEST(TextPage, LabelRowShowsKeyNumbersInEightColumnFields) {
   TextPage page(80, 25);
   page.setLabelRowShown(true);

@@ -58,6 +58,23 @@ class TextPage {
   int resize(int columns, int rows);
   /// The rows the text moved up at the last resize.
   int lastResizeShift() const { return resizeShift_; }
+  /// Where the text before the line being edited ends once the page has been laid out again
+  /// at a new size (PageScreen::takeSize): the line editor starts its line there again. Taken
+  /// once; without one, the line's start moves with the rows (lastResizeShift).
+  struct Place {
+    int row;
+    int column;
+  };
+  void setRelaidLineStart(Place start) {
+    relaidLineStart_ = start;
+    hasRelaidLineStart_ = true;
+  }
+  bool takeRelaidLineStart(Place& start) {
+    if (!hasRelaidLineStart_) return false;
+    hasRelaidLineStart_ = false;
+    start = relaidLineStart_;
+    return true;
+  }
 
   /// A line editor is working on the page (line_editor.h): a new size is then taken only
   /// while it waits for a key, and handed to it as KeyKind::Resize, so that it lays the line
@@ -120,6 +137,8 @@ class TextPage {
   int beeps_ = 0;
   bool labelRowShown_ = false;
   int resizeShift_ = 0;
+  Place relaidLineStart_{1, 1};
+  bool hasRelaidLineStart_ = false;
   bool lineEditing_ = false;
   PageMirror* mirror_ = nullptr;
 };

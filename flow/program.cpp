@@ -8,6 +8,7 @@
 #include "console/batch_process.h"
 #include "console/locale_characters.h"
 #include "console/printer_device.h"
+#include "console/process_start.h"
 #include "console/run_end.h"
 #include "console/terminal_console.h"
 #include "flow/aids_request.h"

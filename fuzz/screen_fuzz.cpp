@@ -31,14 +31,14 @@
 #include <string_view>
 #include <vector>
 
-#include "floor/code_page.h"
-#include "floor/fatal_error.h"
 #include "console/key.h"
 #include "console/key_decoder.h"
 #include "console/key_reader.h"
 #include "console/line_editor.h"
-#include "floor/output_channel.h"
 #include "console/page_renderer.h"
+#include "floor/code_page.h"
+#include "floor/fatal_error.h"
+#include "floor/output_channel.h"
 #include "floor/text_page.h"
 #include "tests/support/fuzz_check.h"
 #include "tests/support/memory_bytes.h"
@@ -252,7 +252,9 @@ class ScreenSession final : public PageMirror {
   void flush(int row, int column, CursorShape shape) override {
     renderer_.flush(row, column, shape);
     flushedShape_ = shape;
-    compare("flush", shape != CursorShape::Hidden);
+    // Scrolls held back for the next update are checked with it, once they are sent (or
+    // taken back by a clear).
+    if (!renderer_.holdsScrolls()) compare("flush", shape != CursorShape::Hidden);
   }
 
   /// A report as the terminal console writes one: the page takes it as a teletype would,
@@ -272,12 +274,11 @@ class ScreenSession final : public PageMirror {
     compare("report", true);
   }
 
-  /// The terminal takes a new size, and the page and the screen follow it, as after the
-  /// terminal's SIGWINCH; the caller flushes (or hands the editor its Resize key).
+  /// The terminal takes a new size, and the screen lays its page out again for it, as after
+  /// the terminal's SIGWINCH; the caller flushes (or hands the editor its Resize key).
   void resize(int columns, int rows) {
     emulator_.resize(rows, columns);
-    page_.resize(columns, rows);
-    screen_.followPage();
+    screen_.takeSize(columns, rows);
   }
 
   /// A stop and a continue, with the terminal used by others in between.
@@ -409,7 +410,8 @@ void typeAnswer(ScreenSession& session, FuzzedDataProvider& input) {
     const EditStatus status = editor.feed(key, keys.keyWaiting());
     if (status != EditStatus::Editing) {
       screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
-                            editor.cursorRow(), editor.cursorColumn(), status == EditStatus::Break);
+                            editor.cursor(), editor.cursorRow(), editor.cursorColumn(),
+                            status == EditStatus::Break);
       if (status == EditStatus::Done) screen.endLine();
       return;
     }
@@ -482,7 +484,7 @@ void run(ScreenSession& session, FuzzedDataProvider& input) {
         LineEditor editor(place.page, place.row, place.column);
         editor.feed(keyForCode(20));
         screen.answerFinished(std::string_view(editor.line().data(), editor.line().size()),
-                              editor.cursorRow(), editor.cursorColumn(), false);
+                              editor.cursor(), editor.cursorRow(), editor.cursorColumn(), false);
         break;
       }
       case 9:

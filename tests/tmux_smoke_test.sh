@@ -38,16 +38,17 @@ check wait_for '^ENTER THE NAME OF THE LOCATION'
 check wait_for '^ENTER ANTENNA LATITUDE'
 "${T[@]}" send-keys -t smoke -l '33.7'
 check wait_for '^\? 33\.7$'
-# The window shrunk and grown again while the answer waits: the page is drawn for each size
-# (the title cut at 20 columns stays cut, where tmux itself would have wrapped it), the answer
-# still on it, and the run goes on at the full width.
+# The window shrunk and grown again while the answer waits: the page is laid out for each size
+# as a run started at it lays it out (at 20 columns the title goes on on the next row), the
+# answer still on it, and at the full width the whole title is back on one row.
 "${T[@]}" resize-window -t smoke -x 20 -y 12
 check wait_for '^ENTER ANTENNA LATITU$'
-check [ "$(grep -c '^DE$' "$work/pane.txt")" = 0 ]
+check wait_for '^DE$'
 check wait_for '^\? 33\.7$'
 "${T[@]}" resize-window -t smoke -x 80 -y 25
 check [ "$("${T[@]}" display -p -t smoke '#{pane_width}x#{pane_height}')" = 80x25 ]
-check wait_for '^ENTER ANTENNA LATITU$'
+check wait_for '^ENTER ANTENNA LATITUDE$'
+check [ "$(grep -c '^DE$' "$work/pane.txt")" = 0 ]
 # Typed on at the full width again, the answer stays on one row; then taken back.
 "${T[@]}" send-keys -t smoke -l '0000000000000000000000000000000000000000'
 check wait_for '^\? 33\.70{40}$'

@@ -248,6 +248,56 @@ TEST(CharactersE2e, UnderTheCLocaleAPcCharacterIsShownAsOneQuestionMark) {
   EXPECT_FALSE(hasHighByte(session.output())) << escaped(session.output());
 }
 
+// Characters that the PC set holds below 32 (§ is 21, Ctrl-U's code; ¶ 20, Ctrl-T's; ♥ 3,
+// Ctrl-C's) are placed when typed, like any other character: only the control bytes themselves
+// are keys. A byte that is not UTF-8 beeps and places nothing.
+TEST(CharactersE2e, Utf8CharactersBelowCode32ArePlacedAndOnlyControlBytesAreKeys) {
+  PtySession session(PtyOptions{.argv = {KIVRON_BINARY}});
+  ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 24, 42); })) << session.dump();
+  session.send("S\r");
+  awaitPlacePage(session);
+  for (const char* key : {"A", "§", "¶", "♥", "\xff", "B"}) session.send(key);
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.row(7) == "? A§¶♥B" && awaitsKeyAt(session, 7, 8) && session.bellCount() == 1;
+  })) << session.dump();
+  EXPECT_EQ(session.row(25), "") << "¶ is no Ctrl-T: the label row stays off";
+  session.send("\x15");  // Ctrl-U itself still erases the line
+  ASSERT_TRUE(session.waitFor([&] { return session.row(7) == "?" && awaitsKeyAt(session, 7, 3); }))
+      << session.dump();
+  EXPECT_EQ(session.status(), ExitStatus::running()) << "♥ is no Ctrl-C";
+  session.kill(SIGTERM);
+  session.waitExit();
+}
+
+// A terminal in ISO-8859-1 is a single-byte codeset: its § (0xA7) and ¶ (0xB6) are the PC
+// set's 21 and 20 and are placed as characters, not taken as Ctrl-U and Ctrl-T.
+TEST(CharactersE2e, IsoLatin1SectionSignAndPilcrowArePlaced) {
+  TemporaryFolder folder;
+  const std::string locales = folder.path + "/locales";
+  const std::string make =
+      "localedef -i fr_FR -f ISO-8859-1 '" + locales + "/fr_FR.ISO-8859-1' > /dev/null 2>&1";
+  if (std::system(("mkdir -p '" + locales + "' && " + make).c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
+  }
+  PtySession session(PtyOptions{.argv = {KIVRON_BINARY},
+                                .environment = {"LANG=fr_FR.ISO-8859-1", "LOCPATH=" + locales}});
+  ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 24, 42); })) << session.dump();
+  session.send("S\r");
+  awaitPlacePage(session);
+  const std::size_t mark = session.bytesReceived();
+  for (const char* key : {"A", "\xa7", "\xb6", "B"}) session.send(key);
+  ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 7, 7); })) << session.dump();
+  EXPECT_EQ(session.bellCount(), 0);
+  EXPECT_EQ(session.row(25), "") << "the label row stays off";
+  const std::string shown = session.output().substr(mark);
+  EXPECT_NE(shown.find("A\xa7\xb6"
+                       "B"),
+            std::string::npos)
+      << escaped(shown);
+  session.kill(SIGTERM);
+  session.waitExit();
+}
+
 // A terminal in ISO-8859-1: the characters that it shares with the PC set are shown and typed
 // as themselves (É is 0xC9 there, 0x90 on the printer), one it lacks is a "?" cell, and a typed
 // byte that the PC set lacks beeps. The locale is made for the test with localedef; a machine

@@ -547,8 +547,9 @@ TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
   })) << session.dump();
   EXPECT_LE(session.bytesReceived() - mark, 16u);
 
-  // Past the right edge (79 columns are shown), the shown part jumps on by half a row once,
-  // and every other character typed costs its own byte only.
+  // A row holds 79 characters (the cursor never waits past the edge): the line goes on at the
+  // start of the next row, as on the page, and every character typed costs its own byte but
+  // the one that fills the row, after which the cursor goes down.
   int redraws = 0;
   while (line.size() < 100) {
     const char c = static_cast<char>('A' + line.size() % 26);
@@ -556,10 +557,10 @@ TEST(EditingE2e, WithOutputRedirectedTheTerminalShowsTheLineFrugallyAndBeeps) {
     session.send(std::string(1, c));
     line += c;
     const int length = static_cast<int>(line.size());
-    const int start = length < 79 ? 0 : 40;
     ASSERT_TRUE(session.waitFor([&] {
-      return session.row(1) == line.substr(static_cast<std::size_t>(start)) &&
-             session.cursorAt(1, length - start + 1);
+      return session.row(1) == line.substr(0, 79) &&
+             session.row(2) == (length > 79 ? line.substr(79) : "") &&
+             session.cursorAt(1 + length / 79, length % 79 + 1);
     })) << session.dump();
     if (session.bytesReceived() - mark > 1) ++redraws;
   }

@@ -88,9 +88,19 @@ bool rawMode(const PtySession& session) {
 
 // --- resizes --------------------------------------------------------------------------------
 
-// Shrinking to 60 x 20 and growing to 100 x 30 while an answer is typed: the page keeps the
-// rows nearest the cursor, cut at the new width, the answer is laid out again for each width,
-// and the next question follows the new width.
+// The last `count` rows of the screen, trailing blanks removed.
+std::vector<std::string> lastRows(const PtySession& session, int count) {
+  std::vector<std::string> rows;
+  for (int row = session.rows() - count + 1; row <= session.rows(); ++row) {
+    rows.push_back(session.row(row));
+  }
+  return rows;
+}
+
+// Shrinking to 60 x 20 and growing to 100 x 30 while an answer is typed: the page is laid out
+// again for each size, as a run started at it lays it out (resize_e2e_test.cpp compares every
+// cell with such a run), the answer is laid out again from the end of its prompt, and the next
+// question follows the new width.
 TEST(TerminalE2e, AResizeAtAQuestionShowsThePageForTheNewSize) {
   PtySession session = startProgram();
   const std::string answer(25, 'x');
@@ -102,30 +112,31 @@ TEST(TerminalE2e, AResizeAtAQuestionShowsThePageForTheNewSize) {
   typed[23] = kDestinationPrompt + answer;
   ASSERT_TRUE(session.waitFor([&] { return screenIs(session, typed, 24, 67); })) << session.dump();
 
-  // 60 x 20, no labels: the window has all 20 rows, the prompt's row (24) becomes row 20,
-  // and the answer, 19 characters on it and 6 below, scrolls the window by one more.
+  // 60 x 20, no labels: the window has all 20 rows; the welcome page's last line fits in 60
+  // columns, the prompt takes 19 of the answer's characters on its row and 6 go below.
   std::size_t mark = session.bytesReceived();
   session.resize(20, 60);
-  std::vector<std::string> shrunk = welcomeRows(6, 19, 60, 20);
-  shrunk[18] = kDestinationPrompt + answer.substr(0, 19);
-  shrunk[19] = answer.substr(19);
+  const std::vector<std::string> shrunk = {
+      "(Galaxy 3) for C-band and G-4 (Galaxy 4) for the Ku-Band.", "",
+      kDestinationPrompt + answer.substr(0, 19), answer.substr(19)};
   ASSERT_TRUE(session.waitFor([&] {
-    return redrawnFor(session, mark, 20) && screenIs(session, shrunk, 20, 7);
+    return redrawnFor(session, mark, 20) && lastRows(session, 4) == shrunk &&
+           session.cursorAt(20, 7);
   })) << session.dump();
 
-  // 100 x 30: the rows stay where they are, the answer goes back onto one row.
+  // 100 x 30: the whole welcome page is back, as at start, and the answer on one row.
   mark = session.bytesReceived();
   session.resize(30, 100);
-  std::vector<std::string> grown = welcomeRows(6, 19, 60, 30);
-  grown[18] = kDestinationPrompt + answer;
+  std::vector<std::string> grown = typed;
+  grown.resize(30);
   ASSERT_TRUE(session.waitFor([&] {
-    return redrawnFor(session, mark, 29) && screenIs(session, grown, 19, 67);
+    return redrawnFor(session, mark, 29) && screenIs(session, grown, 24, 67);
   })) << session.dump();
 
   // Esc (alone, so that it is no Alt) empties the answer; the next question comes below it
   // at the new width.
   session.send("\x1b");
-  ASSERT_TRUE(session.waitFor([&] { return session.cursorAt(19, 42); })) << session.dump();
+  ASSERT_TRUE(session.waitFor([&] { return session.cursorAt(24, 42); })) << session.dump();
   session.send("S\r");
   std::vector<std::string> next = {"ENTER THE NAME OF THE LOCATION",
                                    "",
@@ -138,8 +149,9 @@ TEST(TerminalE2e, AResizeAtAQuestionShowsThePageForTheNewSize) {
   ASSERT_TRUE(session.waitFor([&] { return screenIs(session, next, 7, 3); })) << session.dump();
 }
 
-// The key wait after a report: a resize draws the page again for the new size, the wait goes
-// on, and the key ends the run with the shell's row below the last text.
+// The key wait after a report: a resize lays the page out again for the new size, the report
+// included, the wait goes on, and the key ends the run with the shell's row below the last
+// text.
 TEST(TerminalE2e, AResizeAtTheKeyWaitAfterAReport) {
   PtySession session = startProgram();
   ASSERT_TRUE(session.waitFor([&] { return session.cursorAt(24, 42); })) << session.dump();
@@ -151,19 +163,18 @@ TEST(TerminalE2e, AResizeAtTheKeyWaitAfterAReport) {
   report.push_back("");
   ASSERT_TRUE(session.waitFor([&] { return screenIs(session, report, 24, 32); })) << session.dump();
 
-  std::size_t mark = session.bytesReceived();
-  session.resize(20, 60);
-  std::vector<std::string> shrunk(report.begin() + 4, report.begin() + 24);
-  for (std::string& row : shrunk) row = trimmed(row.substr(0, 60));
-  ASSERT_TRUE(session.waitFor([&] {
-    return redrawnFor(session, mark, 20) && screenIs(session, shrunk, 20, 32);
-  })) << session.dump();
-  mark = session.bytesReceived();
-  session.resize(22, 70);
-  shrunk.resize(22);
-  ASSERT_TRUE(session.waitFor([&] {
-    return redrawnFor(session, mark, 22) && screenIs(session, shrunk, 20, 32);
-  })) << session.dump();
+  const std::vector<std::string> bottom = {"", kDestinationPrompt + "*Break*", kKeyPrompt};
+  for (const std::pair<int, int>& size : {std::pair{20, 60}, std::pair{22, 70}}) {
+    const int rows = size.first;
+    const int columns = size.second;
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    const std::size_t mark = session.bytesReceived();
+    session.resize(rows, columns);
+    ASSERT_TRUE(session.waitFor([&] {
+      return redrawnFor(session, mark, rows) && lastRows(session, 3) == bottom &&
+             session.cursorAt(rows, 32);
+    })) << session.dump();
+  }
 
   // The key that ends the wait may fall into the pause before it; sent until it is taken.
   for (int attempt = 0; attempt < 25 && session.status() == ExitStatus::running(); ++attempt) {
@@ -171,8 +182,8 @@ TEST(TerminalE2e, AResizeAtTheKeyWaitAfterAReport) {
     session.waitExit(std::chrono::milliseconds(200));
   }
   EXPECT_EQ(session.waitExit(), ExitStatus::exited(130));
-  EXPECT_TRUE(session.cursorAt(21, 1)) << session.dump();
-  EXPECT_EQ(session.row(20), kKeyPrompt);
+  EXPECT_TRUE(session.cursorAt(22, 1)) << session.dump();
+  EXPECT_EQ(session.row(21), kKeyPrompt);
 }
 
 // The window shrinks while the listing is being written: whenever the size is taken, no row
