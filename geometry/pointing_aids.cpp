@@ -1,7 +1,9 @@
 #include "geometry/pointing_aids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <mutex>
 #include <numbers>
 
 namespace kivron {
@@ -136,6 +138,41 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
                          bestCrossing + kOutageSearchHalfWidth);
 }
 
+// The sun's radius, metres (the IAU's nominal one).
+constexpr double kSunRadius = 695700000.0;
+// The sun moves across a geostationary satellite's direction at about a quarter of a degree a
+// minute: a window's edge lies within this many seconds a degree of the day's peak, with room.
+constexpr double kWindowSecondsPerDegree = 360.0;
+// How finely the edges of a window are found.
+constexpr double kWindowEdgeTolerance = 0.05;
+// No pass has more days than this on either side of its peak for the beams allowed.
+constexpr int kMostWindowDays = 60;
+
+// The moment within [inside, outside] where the sun's angle to the satellite passes `limit`:
+// bisection, `inside` within the limit and `outside` beyond it.
+double windowEdge(SunTrack& sun, const Vector3& satellite, double inside, double outside,
+                  double limit) {
+  while (std::abs(outside - inside) > kWindowEdgeTolerance) {
+    const double mid = (inside + outside) / 2;
+    if (angleBetween(sun.earthFixedDirection(mid), satellite) <= limit) {
+      inside = mid;
+    } else {
+      outside = mid;
+    }
+  }
+  return (inside + outside) / 2;
+}
+
+// The window of the day whose closest approach is `peak`; none when the sun stays outside.
+std::optional<OutageWindowDay> windowOfDay(SunTrack& sun, const Vector3& satellite,
+                                           const OutagePeak& peak, double limit) {
+  if (peak.closestDegrees > limit) return std::nullopt;
+  const double reach = limit * kWindowSecondsPerDegree + kOutageSearchHalfWidth;
+  return OutageWindowDay{
+      windowEdge(sun, satellite, peak.utcSeconds, peak.utcSeconds - reach, limit),
+      windowEdge(sun, satellite, peak.utcSeconds, peak.utcSeconds + reach, limit), peak};
+}
+
 }  // namespace
 
 bool isAidsDate(const CalendarDate& date) {
@@ -166,7 +203,16 @@ CalendarDate calendarDateOf(double utcSeconds) {
 CompassDeclination compassDeclination(const CalendarDate& date, double latitude, double longitude) {
   const double year = decimalYearOf(date.year, date.month, date.day);
   const MagneticField field = evaluateMagneticField(year, latitude, -longitude);
-  return {compassVerdict(year, field), field.declination};
+  const CompassVerdict verdict = compassVerdict(year, field);
+  return {verdict, field.declination,
+          verdict == CompassVerdict::Usable && field.horizontal < kCautionCompassFieldNt};
+}
+
+double halfPowerBeamWidth(double diameter, double frequency) {
+  constexpr double kSpeedOfLight = 299792458.0;  // metres a second
+  constexpr double kBeamFactor = 70.0;           // degrees of half-power width per wavelength
+  const double wavelength = kSpeedOfLight / (frequency * 1e9);
+  return kBeamFactor * wavelength / diameter;
 }
 
 std::optional<double> compassBearing(double trueAzimuth, const CompassDeclination& compass) {
@@ -177,12 +223,74 @@ std::optional<double> compassBearing(double trueAzimuth, const CompassDeclinatio
 }
 
 double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude) {
-  const double sine = std::sin((satelliteLongitude - siteLongitude) * kDegree);
-  const double tangent = std::tan(latitude * kDegree);
-  if (tangent == 0) {  // on the equator: a quarter turn either way, or none on the meridian
-    return sine == 0 ? 0.0 : std::copysign(90.0, sine);
+  // On the site's meridian the two directions lie in one plane: no turn, exactly.
+  if (std::remainder(satelliteLongitude - siteLongitude, 360.0) == 0) return 0.0;
+  const SiteFrame site(latitude, -siteLongitude);
+  const Vector3 u = satelliteEarthFixedDirection(site, satelliteLongitude);
+  const double phi = latitude * kDegree, lambda = -siteLongitude * kDegree;
+  const Vector3 vertical = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                            std::sin(phi)};
+  const Vector3 axis = {0.0, 0.0, 1.0};
+  // Both directions across the line of sight: less their parts along it.
+  auto across = [&u](const Vector3& v) {
+    const double along = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
+    return Vector3{v[0] - along * u[0], v[1] - along * u[1], v[2] - along * u[2]};
+  };
+  const Vector3 b = across(vertical), a = across(axis);
+  // The turn from b to a about the line of sight, right-handed about it: clockwise to an eye
+  // looking along it, from behind the dish.
+  const Vector3 cross = {b[1] * a[2] - b[2] * a[1], b[2] * a[0] - b[0] * a[2],
+                         b[0] * a[1] - b[1] * a[0]};
+  const double sine = cross[0] * u[0] + cross[1] * u[1] + cross[2] * u[2];
+  const double cosine = b[0] * a[0] + b[1] * a[1] + b[2] * a[2];
+  // Under the satellite, on the equator, the vertical is the line of sight: nothing to turn.
+  constexpr double kNoVertical = 1e-20;
+  if (b[0] * b[0] + b[1] * b[1] + b[2] * b[2] < kNoVertical) return 0.0;
+  // A polarisation is a line, not an arrow: the angle counts modulo a half turn.
+  double angle = std::atan2(sine, cosine) / kDegree;
+  if (angle > 90.0) angle -= 180.0;
+  if (angle <= -90.0) angle += 180.0;
+  return angle;
+}
+
+double motorAngle(double latitude, double siteLongitude, double satelliteLongitude) {
+  const SiteFrame site(latitude, -siteLongitude);
+  const Vector3 satellite = geostationaryPosition(-satelliteLongitude);
+  // In axes turned so that the site's meridian is the x axis: only the parts square to the
+  // earth's axis count.
+  const double turn = -siteLongitude * kDegree;
+  const Vector3& p = site.position();
+  const double c = std::cos(turn), s = std::sin(turn);
+  const double x = c * (satellite[0] - p[0]) + s * (satellite[1] - p[1]);
+  const double y = -s * (satellite[0] - p[0]) + c * (satellite[1] - p[1]);
+  return std::atan2(y, x) / kDegree;
+}
+
+double localMeanDayStart(const CalendarDate& date, double longitude) {
+  // The mean noon stands 240 s later for each degree west; longitudes to (-180, 180].
+  double west = std::remainder(longitude, 360.0);
+  if (west <= -180.0) west += 360.0;
+  return utcSecondsOf(date) + west * (kSecondsPerDay / 360.0);
+}
+
+std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
+  // The stretch covers the site's day whatever its longitude, the outage passes of this year
+  // and the next, and the days of their windows on either side.
+  constexpr double kBefore = 40 * kSecondsPerDay;
+  static std::mutex guard;
+  static std::vector<std::pair<double, std::shared_ptr<const SunNodes>>> kept;
+  const double start = utcSecondsOf(date);
+  const std::lock_guard<std::mutex> lock(guard);
+  for (const auto& [when, nodes] : kept) {
+    if (when == start) return nodes;
   }
-  return std::atan(sine / tangent) / kDegree;
+  auto nodes = std::make_shared<const SunNodes>(
+      start - kBefore, utcSecondsOf({date.year + 1, 12, 31}) + kSecondsPerDay);
+  // A run has one date; a long-lived caller with many keeps the last few.
+  constexpr std::size_t kKeptDates = 4;
+  if (kept.size() == kKeptDates) kept.erase(kept.begin());
+  kept.emplace_back(start, nodes);
+  return nodes;
 }
 
 Vector3 satelliteEarthFixedDirection(const SiteFrame& site, double longitude) {
@@ -233,14 +341,46 @@ OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutagePass pa
   return outagePeakOfYear(sun, satellite, window, year + 1);
 }
 
+std::vector<OutageWindowDay> outageWindows(SunTrack& sun, const Vector3& satellite,
+                                           const OutagePeak& peak, double beamWidth) {
+  const double limit =
+      beamWidth / 2 + std::asin(kSunRadius / sun.distance(peak.utcSeconds)) / kDegree;
+  std::vector<OutageWindowDay> days;
+  const double satelliteAngle = axialAngle(satellite);
+  // From the pass's peak day outwards, each way, while the sun still enters the beam.
+  for (const int direction : {-1, 1}) {
+    for (int day = direction == -1 ? 0 : 1; day <= kMostWindowDays; ++day) {
+      const double crossing =
+          onHourCircle(sun, peak.utcSeconds + direction * day * kSecondsPerDay, satelliteAngle, 2);
+      const OutagePeak closest =
+          day == 0 ? peak
+                   : closestApproach(sun, satellite, crossing - kOutageSearchHalfWidth,
+                                     crossing + kOutageSearchHalfWidth);
+      const std::optional<OutageWindowDay> window = windowOfDay(sun, satellite, closest, limit);
+      if (!window) break;
+      days.push_back(*window);
+    }
+  }
+  std::sort(days.begin(), days.end(),
+            [](const OutageWindowDay& a, const OutageWindowDay& b) { return a.start < b.start; });
+  return days;
+}
+
 PointingAids computePointingAids(const CalendarDate& date, double latitude, double longitude,
-                                 std::span<const AidedSatellite> satellites) {
+                                 std::span<const AidedSatellite> satellites,
+                                 const DishOptions& dish, std::optional<double> listedDeclination) {
   PointingAids aids;
   aids.date = date;
   aids.compass = compassDeclination(date, latitude, longitude);
+  aids.dayStart = localMeanDayStart(date, longitude);
+  aids.mount = {std::abs(latitude), listedDeclination};
+  aids.dish = dish;
+  if (dish.diameter && dish.frequency) {
+    aids.beamWidth = halfPowerBeamWidth(*dish.diameter, *dish.frequency);
+  }
   const SiteFrame site(latitude, -longitude);
-  SunTrack sun(site);
-  const double dayStart = utcSecondsOf(date);
+  SunTrack sun(site, sunNodesFor(date));
+  const double dateStart = utcSecondsOf(date);
   const bool southern = latitude < 0;
   for (const AidedSatellite& listed : satellites) {
     SatelliteAids entry;
@@ -249,13 +389,19 @@ PointingAids computePointingAids(const CalendarDate& date, double latitude, doub
     entry.azimuth = listed.azimuth;
     entry.compassBearing = compassBearing(listed.azimuth, aids.compass);
     entry.skew = lnbSkew(latitude, longitude, listed.longitude);
+    entry.motorAngle = motorAngle(latitude, longitude, listed.longitude);
+    if (dish.offsetAngle) entry.dishScaleElevation = listed.elevation - *dish.offsetAngle;
     const Vector3 toSatellite = satelliteEarthFixedDirection(site, listed.longitude);
     entry.shadowTimes =
-        shadowTimes(sun, dayStart, toSkyDirection(site.toLocal(toSatellite)).azimuth);
-    const OutagePeak march = nextOutagePeak(sun, toSatellite, OutagePass::March, dayStart);
-    const OutagePeak september = nextOutagePeak(sun, toSatellite, OutagePass::September, dayStart);
+        shadowTimes(sun, aids.dayStart, toSkyDirection(site.toLocal(toSatellite)).azimuth);
+    const OutagePeak march = nextOutagePeak(sun, toSatellite, OutagePass::March, dateStart);
+    const OutagePeak september = nextOutagePeak(sun, toSatellite, OutagePass::September, dateStart);
     entry.springOutage = southern ? september : march;
     entry.autumnOutage = southern ? march : september;
+    if (aids.beamWidth > 0) {
+      entry.springWindows = outageWindows(sun, toSatellite, entry.springOutage, aids.beamWidth);
+      entry.autumnWindows = outageWindows(sun, toSatellite, entry.autumnOutage, aids.beamWidth);
+    }
     aids.satellites.push_back(std::move(entry));
   }
   return aids;

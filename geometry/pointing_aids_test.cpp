@@ -58,39 +58,51 @@ TEST(PointingAids, DeclinationOfTheSiteOnTheDate) {
             CompassVerdict::OutsideModelYears);
 }
 
-// The skew as geometry gives it, independently of the formula: the earth's axis (the
-// polarisation of a geostationary satellite's vertical channel) and the local vertical,
-// both projected on the plane across the line of sight, the angle from the vertical to the
-// axis counted clockwise for an eye looking along the line of sight. On a sphere with the
-// orbit at 6.61 earth radii; the formula agrees to within about 1.5 degrees.
+// The skew as geometry gives it, written here from first principles: the site on the WGS 84
+// ellipsoid, the satellite at the geostationary radius, the earth's axis (the polarisation of
+// a geostationary satellite's vertical channel) and the site's vertical (the ellipsoid's
+// normal) both projected on the plane across the line of sight, the angle from the vertical
+// to the axis counted clockwise for an eye looking along the line of sight.
 double geometricSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+  constexpr double r = 42164172.0;
   const double phi = latitude * kDegree, site = -siteLongitude * kDegree;
   const double satellite = -satelliteLongitude * kDegree;
+  const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
   const Vector3 up = {std::cos(phi) * std::cos(site), std::cos(phi) * std::sin(site),
                       std::sin(phi)};
-  Vector3 sight = {6.61 * std::cos(satellite) - up[0], 6.61 * std::sin(satellite) - up[1], -up[2]};
+  const Vector3 position = {n * up[0], n * up[1], n * (1 - e2) * up[2]};
+  Vector3 sight = {r * std::cos(satellite) - position[0], r * std::sin(satellite) - position[1],
+                   -position[2]};
   const double length = std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
   for (double& c : sight) c /= length;
   auto across = [&](const Vector3& v) {
     const double along = v[0] * sight[0] + v[1] * sight[1] + v[2] * sight[2];
     return Vector3{v[0] - along * sight[0], v[1] - along * sight[1], v[2] - along * sight[2]};
   };
-  const Vector3 a = across(up), b = across({0, 0, 1});
-  const Vector3 cross = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                         a[0] * b[1] - a[1] * b[0]};
+  const Vector3 p = across(up), q = across({0, 0, 1});
+  const Vector3 cross = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                         p[0] * q[1] - p[1] * q[0]};
   double angle = std::atan2(cross[0] * sight[0] + cross[1] * sight[1] + cross[2] * sight[2],
-                            a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
+                            p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) /
                  kDegree;
   if (angle > 90) angle -= 180;  // a polarisation has no head: the axis and its opposite
-  if (angle < -90) angle += 180;
+  if (angle <= -90) angle += 180;
   return angle;
+}
+
+// The usual formula, which takes the satellite as infinitely far away.
+double formulaSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  return std::atan(std::sin((satelliteLongitude - siteLongitude) * kDegree) /
+                   std::tan(latitude * kDegree)) /
+         kDegree;
 }
 
 TEST(PointingAids, SkewSignAndSize) {
   struct Case {
     const char* site;
     double latitude, siteLongitude, satelliteLongitude;  // degrees west
-    double skew;                                         // the formula, by hand
+    double formula;                                      // the usual formula, by hand
   };
   constexpr Case kCases[] = {
       {"north, satellite west", 45.0, 0.0, 30.0, 26.565},
@@ -99,23 +111,41 @@ TEST(PointingAids, SkewSignAndSize) {
       {"south, satellite east", -33.0, -150.0, -170.0, 27.774},
       {"Paris, Texas, GALAXY III", 33.7, 95.5, 93.5, -2.996},
       {"London, 19.2 east", 51.5, 0.0, -19.2, -14.660},
-      {"on the site's meridian", 40.0, 76.5, 76.5, 0.0},
-      {"southern meridian", -33.9, 208.8, 208.8, 0.0},
+      {"far west, low", 10.0, 0.0, 75.0, 79.7},
+      {"far east, south", -60.0, 0.0, -70.0, 28.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.site);
     const double skew = lnbSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
-    EXPECT_NEAR(skew, c.skew, 0.001);
-    const double geometric = geometricSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
-    EXPECT_NEAR(skew, geometric, 1.5);
-    if (c.skew != 0) {
-      EXPECT_EQ(skew > 0, geometric > 0);
+    EXPECT_NEAR(formulaSkew(c.latitude, c.siteLongitude, c.satelliteLongitude), c.formula, 0.05);
+    // The exact angle: the geometry's, not the formula's, which is off by up to 0.4 degree.
+    EXPECT_NEAR(skew, geometricSkew(c.latitude, c.siteLongitude, c.satelliteLongitude), 1e-9);
+    EXPECT_NEAR(skew, c.formula, 0.4);
+    EXPECT_EQ(skew > 0, c.formula > 0);
+  }
+  // On the site's meridian exactly none, in both hemispheres and under the satellite.
+  EXPECT_EQ(lnbSkew(40.0, 76.5, 76.5), 0.0);
+  EXPECT_EQ(lnbSkew(-33.9, 208.8, 208.8), 0.0);
+  EXPECT_EQ(lnbSkew(-30.0, -118.4, -118.4), 0.0);
+  EXPECT_EQ(lnbSkew(0.0, 10.0, 10.0), 0.0);
+  // On the equator itself, a quarter turn off the meridian (either way is the same line).
+  EXPECT_NEAR(std::abs(lnbSkew(0.0, 10.0, 20.0)), 90.0, 1e-9);
+  EXPECT_NEAR(std::abs(lnbSkew(0.0, 10.0, 0.0)), 90.0, 1e-9);
+}
+
+TEST(PointingAids, ExactSkewOverTheVisibleArc) {
+  // Sites of both hemispheres, satellites across the arc each sees, far east and far west.
+  for (double latitude = -75.0; latitude <= 75.0; latitude += 7.5) {
+    for (double site : {-170.0, -20.0, 0.0, 95.5, 179.0}) {
+      for (double offset = -75.0; offset <= 75.0; offset += 5.0) {
+        if (latitude == 0 && offset == 0) continue;  // under the satellite: no vertical across
+        const double skew = lnbSkew(latitude, site, site + offset);
+        const double expected = geometricSkew(latitude, site, site + offset);
+        ASSERT_NEAR(std::remainder(skew - expected, 180.0), 0.0, 1e-9)
+            << latitude << " " << site << " " << offset;
+      }
     }
   }
-  // On the equator itself, a quarter turn off the meridian.
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 20.0), 90.0);
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 0.0), -90.0);
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 10.0), 0.0);
 }
 
 // Each shadow time, checked by the sun's azimuth at that instant from a fresh track: the sun
@@ -280,7 +310,7 @@ TEST(PointingAids, OneRecordPerListedSatellite) {
   EXPECT_EQ(alignment.skew, 0.0);
   EXPECT_NEAR(*alignment.compassBearing, 180.0 - aids.compass.declination, 1e-4);
   EXPECT_EQ(alignment.shadowTimes.size(), 1u);
-  EXPECT_NEAR(aids.satellites[1].skew, -2.996, 0.001);
+  EXPECT_NEAR(aids.satellites[1].skew, geometricSkew(33.7, 95.5, 93.5), 1e-9);
   EXPECT_GT(aids.satellites[1].springOutage.utcSeconds, utcSecondsOf({2027, 2, 15}));
   EXPECT_LT(aids.satellites[1].autumnOutage.utcSeconds, utcSecondsOf({2027, 11, 1}));
 }

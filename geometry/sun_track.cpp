@@ -3,6 +3,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kivron {
@@ -56,7 +57,20 @@ double apparentSunDeclination(double utcSeconds) {
   return std::atan2(v[2], std::hypot(v[0], v[1])) * ERFA_DR2D;
 }
 
+SunNodes::SunNodes(double from, double to) {
+  // The cubic reads the node before the instant's interval and the two after it.
+  first_ = static_cast<std::int64_t>(std::floor(from / kSunNodeSpacingSeconds)) - 1;
+  const auto last = static_cast<std::int64_t>(std::floor(to / kSunNodeSpacingSeconds)) + 2;
+  nodes_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(last - first_ + 1, 0)));
+  for (std::int64_t index = first_; index <= last; ++index) {
+    nodes_.push_back(apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds));
+  }
+}
+
 const Vector3& SunTrack::node(std::int64_t index) {
+  if (shared_) {
+    if (const Vector3* kept = shared_->find(index)) return *kept;
+  }
   auto found = nodes_.find(index);
   if (found != nodes_.end()) return found->second;
   return nodes_
@@ -64,25 +78,35 @@ const Vector3& SunTrack::node(std::int64_t index) {
       .first->second;
 }
 
-Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
-  // 1. The geocentric place, a cubic through the four nodes around the instant.
+Vector3 SunTrack::intermediate(double utcSeconds) {
+  // The geocentric place, a cubic through the four nodes around the instant.
   const double x = utcSeconds / kSunNodeSpacingSeconds;
   const auto first = static_cast<std::int64_t>(std::floor(x)) - 1;
   const double t = x - static_cast<double>(first);  // from 1 to 2 between the middle nodes
   const double weights[4] = {-(t - 1) * (t - 2) * (t - 3) / 6, t * (t - 2) * (t - 3) / 2,
                              -t * (t - 1) * (t - 3) / 2, t * (t - 1) * (t - 2) / 6};
-  Vector3 intermediate{};
+  Vector3 place{};
   for (int k = 0; k < 4; ++k) {
     const Vector3& v = node(first + k);
-    for (int i = 0; i < 3; ++i) intermediate[i] += weights[k] * v[i];
+    for (int i = 0; i < 3; ++i) place[i] += weights[k] * v[i];
   }
+  return place;
+}
+
+double SunTrack::distance(double utcSeconds) {
+  const Vector3 v = intermediate(utcSeconds);
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
+  // 1. The geocentric place between the nodes.
+  const Vector3 place = intermediate(utcSeconds);
   // 2. The earth's rotation angle turns it into earth-fixed axes (polar motion, a few tenths
   //    of an arcsecond, is left out).
   const JulianDate utc = julianDate(utcSeconds);
   const double angle = eraEra00(utc.day, utc.fraction);
   const double c = std::cos(angle), s = std::sin(angle);
-  const Vector3 earthFixed = {c * intermediate[0] + s * intermediate[1],
-                              -s * intermediate[0] + c * intermediate[1], intermediate[2]};
+  const Vector3 earthFixed = {c * place[0] + s * place[1], -s * place[0] + c * place[1], place[2]};
   // 3. Seen from the site rather than from the earth's centre: up to 8.8 arcseconds.
   const Vector3& site = site_.position();
   Vector3 fromSite = {earthFixed[0] - site[0], earthFixed[1] - site[1], earthFixed[2] - site[2]};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,9 +31,31 @@ Vector3 apparentSunIntermediate(double utcSeconds);
 /// The sun's apparent declination at `utcSeconds`, degrees.
 double apparentSunDeclination(double utcSeconds);
 
+/// The sun's apparent places at the nodes of a stretch of time, computed once and then only
+/// read: every site of a run reads the same stretch, from as many threads as it likes.
+class SunNodes {
+ public:
+  /// The nodes that the interpolation between `from` and `to` (seconds since 1970) reads.
+  SunNodes(double from, double to);
+  /// The node `index` (at index * kSunNodeSpacingSeconds), or null outside the stretch.
+  const Vector3* find(std::int64_t index) const {
+    if (index < first_ || index >= first_ + static_cast<std::int64_t>(nodes_.size())) {
+      return nullptr;
+    }
+    return &nodes_[static_cast<std::size_t>(index - first_)];
+  }
+
+ private:
+  std::int64_t first_ = 0;
+  std::vector<Vector3> nodes_;
+};
+
 class SunTrack {
  public:
-  explicit SunTrack(const SiteFrame& site) : site_(site) {}
+  /// With `shared`, its nodes are read instead of computed; a node outside them is computed
+  /// and kept by this track alone.
+  explicit SunTrack(const SiteFrame& site, std::shared_ptr<const SunNodes> shared = nullptr)
+      : site_(site), shared_(std::move(shared)) {}
 
   /// The unit vector from the site to the sun's centre, in the site's east, north, up axes.
   Vector3 localDirection(double utcSeconds);
@@ -40,14 +63,18 @@ class SunTrack {
   SkyDirection direction(double utcSeconds) { return toSkyDirection(localDirection(utcSeconds)); }
   /// The unit vector to the sun in earth-fixed axes, from the site.
   Vector3 earthFixedDirection(double utcSeconds);
+  /// The sun's geocentric distance, metres.
+  double distance(double utcSeconds);
   /// The directions at `count` instants `step` seconds apart from `start`; kept until the
   /// next call with other arguments, since every satellite of a site reads the same day.
   const std::vector<SkyDirection>& samples(double start, double step, int count);
 
  private:
   const Vector3& node(std::int64_t index);
+  Vector3 intermediate(double utcSeconds);
 
   const SiteFrame& site_;
+  std::shared_ptr<const SunNodes> shared_;
   std::unordered_map<std::int64_t, Vector3> nodes_;  // index * spacing: seconds since 1970
   double samplesStart_ = 0, samplesStep_ = 0;
   std::vector<SkyDirection> samples_;
