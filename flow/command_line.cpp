@@ -32,6 +32,10 @@ enum OptionCode : int {
   kCatalogue,
   kAids,
   kDate,
+  kDish,
+  kBand,
+  kFrequency,
+  kOffsetAngle,
   kHelp,
   kVersion,
 };
@@ -47,6 +51,10 @@ constexpr OptionSpec kOptions[] = {
     {"catalogue", required_argument, "FILE", "your own satellites instead of the built-in ones"},
     {"aids", no_argument, nullptr, "the pointing aids: compass bearing, LNB skew, sun times"},
     {"date", required_argument, "YYYY-MM-DD", "the day of the aids (default: today in UTC)"},
+    {"dish", required_argument, "METRES", "the dish's diameter, for its sun outage windows"},
+    {"band", required_argument, "BAND", "the dish's band: C, Ku or Ka (or --frequency)"},
+    {"frequency", required_argument, "GHZ", "the frequency it receives, in GHz"},
+    {"offset-angle", required_argument, "DEG", "an offset dish's offset, for its mount scale"},
     {"help", no_argument, nullptr, "show this text and exit"},
     {"version", no_argument, nullptr, "show the version and exit"},
 };
@@ -54,7 +62,8 @@ constexpr OptionSpec kOptions[] = {
 constexpr std::string_view kUsageLine =
     "Usage: kivron [--catalogue FILE] [--place TEXT --latitude DEG --longitude DEG\n"
     "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n"
-    "              [--aids [--date YYYY-MM-DD]]\n";
+    "              [--aids [--date YYYY-MM-DD] [--dish METRES --band BAND]\n"
+    "              [--frequency GHZ] [--offset-angle DEG]]\n";
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 
@@ -143,6 +152,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   line.format = &listingFormats().front();
   bool formatGiven = false;
   bool jobsGiven = false;
+  bool bandGiven = false;
+  bool frequencyGiven = false;
   bool help = false;
   bool version = false;
   std::optional<CommandLineError> firstError;
@@ -211,6 +222,27 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
                                 " to " + std::to_string(kLastAidsYear)));
         }
         break;
+      case kDish:
+      case kFrequency:
+      case kOffsetAngle: {
+        std::string why;
+        std::optional<double>& target = code == kDish        ? line.dish.diameter
+                                        : code == kFrequency ? line.dish.frequency
+                                                             : line.dish.offsetAngle;
+        if (code == kFrequency && bandGiven) refuse(usageError("--band and --frequency: give one"));
+        target = code == kDish        ? parseDishDiameter(value, why)
+                 : code == kFrequency ? parseFrequency(value, why)
+                                      : parseOffsetAngle(value, why);
+        if (!target) refuse(valueError(code, value, why));
+        frequencyGiven = frequencyGiven || code == kFrequency;
+        break;
+      }
+      case kBand:
+        if (frequencyGiven) refuse(usageError("--band and --frequency: give one"));
+        bandGiven = true;
+        line.dish.frequency = parseBand(value);
+        if (!line.dish.frequency) refuse(valueError(code, value, "not one of C, Ku, Ka"));
+        break;
       case kHelp:
         help = true;
         break;
@@ -252,6 +284,13 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(int argc, char* con
   }
   if (jobsGiven && !sites) return usageError("--jobs needs --sites");
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
+  const DishOptions& dish = line.dish;
+  if ((dish.diameter || dish.frequency || dish.offsetAngle) && !line.aids) {
+    return usageError("--dish, --band, --frequency and --offset-angle need --aids");
+  }
+  if (const std::optional<std::string> problem = dishOptionsProblem(dish)) {
+    return usageError(*problem);
+  }
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
   }

@@ -335,7 +335,7 @@ TEST(ListingWithoutQuestions, AidsAreTheDialoguesByteForByte) {
       SCOPED_TRACE(dayName(day) + " " + site.place + " " + site.latitude + " " + site.longitude);
       const SiteResult result = resultFor(site, aidsOn(day));
       ASSERT_TRUE(result.aids);
-      const AidsRequest aids{true, day};
+      const AidsRequest aids{true, day, {}};
       EXPECT_EQ(textListing(result, false), dialogueListing(site, false, aids).screen);
       EXPECT_EQ(textListing(result, true), dialogueListing(site, true, aids).printer);
     }
@@ -367,16 +367,18 @@ AidsText aidsText(const std::string& text) {
       aids.declinationWords = line.substr(21);
     } else if (line.rfind("SATELLITE     COMPASS", 0) == 0) {
       inRows = true;
-    } else if (inRows && !line.empty() && line[0] != ' ') {
+    } else if (inRows && line.empty()) {
+      inRows = false;  // the mount's table follows
+    } else if (inRows && line[0] != ' ') {
       AidsText::Row row;
       row.compass = line.substr(16, 5);
-      row.skew = std::stoi(line.substr(23, 3));
-      if (line.substr(27, 1) != "-") row.sunUtc.push_back(line.substr(27, 5));
+      row.skew = std::stoi(line.substr(22, 3));
+      if (line.substr(26, 1) != "-") row.sunUtc.push_back(line.substr(26, 5));
       row.spring = line.substr(40, 19);
       row.autumn = line.substr(60, 19);
       aids.rows.push_back(row);
     } else if (inRows && !line.empty()) {
-      aids.rows.back().sunUtc.push_back(line.substr(27, 5));  // a further time of the sun
+      aids.rows.back().sunUtc.push_back(line.substr(26, 5));  // a further time of the sun
     }
   }
   return aids;
@@ -475,6 +477,9 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
       const std::vector<std::string> names = {"date",
                                               "magnetic_declination",
                                               "compass_note",
+                                              "polar_axis_elevation",
+                                              "mount_declination",
+                                              "beam_width",
                                               "compass_bearing",
                                               "skew",
                                               "shadow_times_utc",
@@ -482,7 +487,11 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
                                               "spring_outage_utc",
                                               "spring_outage_closest",
                                               "autumn_outage_utc",
-                                              "autumn_outage_closest"};
+                                              "autumn_outage_closest",
+                                              "spring_outage_windows",
+                                              "autumn_outage_windows",
+                                              "motor_angle",
+                                              "dish_scale_elevation"};
       ASSERT_EQ(records[0].size(), 11 + names.size());
       EXPECT_EQ(std::vector<std::string>(records[0].begin() + 11, records[0].end()), names);
       ASSERT_EQ(records.size(), satellites.size() + 1);
@@ -492,7 +501,7 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
           SCOPED_TRACE(names[f]);
           const std::string& field = records[i][11 + f];
           const nlohmann::json& value =
-              f < 3 ? siteAids.at(names[f]) : satellites[i - 1].at("aids").at(names[f]);
+              f < 6 ? siteAids.at(names[f]) : satellites[i - 1].at("aids").at(names[f]);
           if (value.is_null()) {
             EXPECT_EQ(field, "");
           } else if (value.is_number()) {

@@ -27,39 +27,35 @@ constexpr double kOutageSearchHalfWidth = 900.0;
 // The sun's hour angle advances by a full turn in one solar day.
 constexpr double kSunAngularRate = 2 * std::numbers::pi / kSecondsPerDay;
 
-double azimuthOffset(double azimuth, double target) {
-  return std::remainder(azimuth - target, 360.0);
+// `x` brought into -turn/2..turn/2 by whole turns; `x` is never more than a few turns off.
+double wrapped(double x, double turn) {
+  while (x > turn / 2) x -= turn;
+  while (x < -turn / 2) x += turn;
+  return x;
 }
 
-// The sun's azimuth less `target`, through -180..180, and whether the sun is up.
-struct AzimuthSample {
-  double offset;
-  bool up;
-};
-AzimuthSample sampleAzimuth(SunTrack& sun, double when, double target) {
-  const SkyDirection d = sun.direction(when);
-  return {azimuthOffset(d.azimuth, target), d.elevation > 0};
-}
 
-// The moment, within [low, high], where the azimuth offset changes sign: regula falsi with
-// the Illinois step, to well under a second.
-double refineShadowTime(SunTrack& sun, double target, double low, double lowOffset, double high,
-                        double highOffset) {
-  constexpr int kIterations = 40;      // a bound only: the Illinois step closes in about 10
-  constexpr double kTolerance = 0.01;  // seconds: far below the 10 s the times must hold
+// The moment within [low, high] where `f` changes sign, `f` taking the signs `lowValue` and
+// `highValue` at the ends: regula falsi with the Illinois step, until the bracket is narrower
+// than `tolerance` seconds or `f` is within `small` of 0.
+template <typename F>
+double signChange(F f, double low, double lowValue, double high, double highValue,
+                  double tolerance, double small) {
+  constexpr int kIterations = 40;  // a bound only: the Illinois step closes in a few
   int side = 0;
-  for (int i = 0; i < kIterations && high - low > kTolerance; ++i) {
-    const double mid = (low * highOffset - high * lowOffset) / (highOffset - lowOffset);
-    const double offset = sampleAzimuth(sun, mid, target).offset;
-    if ((offset < 0) == (lowOffset < 0)) {
+  for (int i = 0; i < kIterations && high - low > tolerance; ++i) {
+    const double mid = (low * highValue - high * lowValue) / (highValue - lowValue);
+    const double value = f(mid);
+    if (std::abs(value) < small) return mid;
+    if ((value < 0) == (lowValue < 0)) {
       low = mid;
-      lowOffset = offset;
-      if (side == -1) highOffset /= 2;
+      lowValue = value;
+      if (side == -1) highValue /= 2;
       side = -1;
     } else {
       high = mid;
-      highOffset = offset;
-      if (side == 1) lowOffset /= 2;
+      highValue = value;
+      if (side == 1) lowValue /= 2;
       side = 1;
     }
   }
@@ -76,23 +72,23 @@ double axialAngle(const Vector3& v) {
 // with the rate of a turn a day.
 double onHourCircle(SunTrack& sun, double guess, double satelliteAngle, int steps) {
   for (int i = 0; i < steps; ++i) {
-    guess += std::remainder(axialAngle(sun.earthFixedDirection(guess)) - satelliteAngle,
-                            2 * std::numbers::pi) /
-             kSunAngularRate;
+    guess +=
+        wrapped(axialAngle(sun.earthFixedDirection(guess)) - satelliteAngle, 2 * std::numbers::pi) /
+        kSunAngularRate;
   }
   return guess;
 }
 
-// The first such crossing from `start` on.
-double nextHourCircleCrossing(SunTrack& sun, double start, double satelliteAngle) {
-  double offset = std::remainder(axialAngle(sun.earthFixedDirection(start)) - satelliteAngle,
-                                 2 * std::numbers::pi);
-  if (offset < 0) offset += 2 * std::numbers::pi;
-  return onHourCircle(sun, start + offset / kSunAngularRate, satelliteAngle, 3);
+// The squared chord between the sun's direction at `when` and the satellite's: smooth
+// through the closest approach, where the angle itself has a corner when it reaches 0.
+double chordSquared(SunTrack& sun, const Vector3& satellite, double when) {
+  const Vector3 d = sun.earthFixedDirection(when);
+  const double x = d[0] - satellite[0], y = d[1] - satellite[1], z = d[2] - satellite[2];
+  return x * x + y * y + z * z;
 }
 
 // The closest approach within [low, high]: a golden-section search of the angle.
-OutagePeak closestApproach(SunTrack& sun, const Vector3& satellite, double low, double high) {
+OutagePeak goldenApproach(SunTrack& sun, const Vector3& satellite, double low, double high) {
   const double ratio = (std::sqrt(5.0) - 1) / 2;
   auto angle = [&](double when) { return angleBetween(sun.earthFixedDirection(when), satellite); };
   double a = high - ratio * (high - low), b = low + ratio * (high - low);
@@ -116,26 +112,83 @@ OutagePeak closestApproach(SunTrack& sun, const Vector3& satellite, double low, 
   return {when, angle(when)};
 }
 
+// The closest approach near `guess`, within kOutageSearchHalfWidth of it. Across the
+// satellite's direction the sun moves on a nearly straight line at a nearly even rate, so the
+// squared chord is nearly a parabola in time: its vertex from three points, then again from
+// three points close around the first vertex. Should the points not make a cup, the golden
+// section over the whole stretch.
+OutagePeak closestApproach(SunTrack& sun, const Vector3& satellite, double guess) {
+  constexpr double kSteps[] = {300.0};
+  double when = guess;
+  for (const double h : kSteps) {
+    const double before = chordSquared(sun, satellite, when - h);
+    const double at = chordSquared(sun, satellite, when);
+    const double after = chordSquared(sun, satellite, when + h);
+    const double curve = before - 2 * at + after;
+    const double shift = curve > 0 ? h * (before - after) / (2 * curve) : 2 * h;
+    if (!(std::abs(shift) <= h) || std::abs(when + shift - guess) > kOutageSearchHalfWidth) {
+      return goldenApproach(sun, satellite, guess - kOutageSearchHalfWidth,
+                            guess + kOutageSearchHalfWidth);
+    }
+    when += shift;
+  }
+  return {when, angleBetween(sun.earthFixedDirection(when), satellite)};
+}
+
+// The sun's geocentric declination, radians, between the nodes: what sets which day of a pass
+// comes closest (the site's parallax moves it by under 9 arcseconds).
+double sunDeclination(SunTrack& sun, double when) {
+  const Vector3 v = sun.geocentric(when);
+  return std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
+}
+
+// The first moment from `start` on when the sun's geocentric place crosses the half-plane
+// through the earth's axis at `satelliteAngle`: its right ascension less the earth's rotation
+// angle, which runs on at nearly a turn a day, met by two steps. (Seen from the site the sun
+// crosses within a second of this; the closest approach is searched around it.)
+double geocentricCrossing(SunTrack& sun, double start, double satelliteAngle) {
+  auto offset = [&](double when) {
+    const Vector3 v = sun.geocentric(when);
+    return std::atan2(v[1], v[0]) - earthRotationAngle(when) - satelliteAngle;
+  };
+  constexpr double kTurn = 2 * std::numbers::pi;
+  double ahead = std::fmod(-offset(start), kTurn);
+  if (ahead < 0) ahead += kTurn;
+  double when = start + ahead / kSunAngularRate;
+  for (int i = 0; i < 2; ++i) when += wrapped(offset(when), kTurn) / kSunAngularRate;
+  return when;
+}
+
 OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const OutageWindow& window,
                             int year) {
   const double satelliteAngle = axialAngle(satellite);
+  const double satelliteDeclination = std::asin(satellite[2]);
   const double first = utcSecondsOf({year, window.firstMonth, window.firstDay});
   const double last = utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay;
-  // 1. The sun's daily closest approaches, one per crossing of the satellite's hour circle.
-  double bestCrossing = first, bestAngle = 360.0;
-  double when = nextHourCircleCrossing(sun, first, satelliteAngle);
-  while (when < last) {
-    const double angle = angleBetween(sun.earthFixedDirection(when), satellite);
-    if (angle < bestAngle) {
-      bestAngle = angle;
-      bestCrossing = when;
+  // 1. When the sun's declination reaches the satellite's: through the window it runs one way,
+  //    so it crosses it once (or the end nearer to it stands for it).
+  //    (The declination runs nearly straight: the regula falsi closes in a few steps.)
+  auto offset = [&](double when) { return sunDeclination(sun, when) - satelliteDeclination; };
+  const double lowSide = offset(first), highSide = offset(last);
+  const double middle =
+      (lowSide < 0) == (highSide < 0)
+          ? (std::abs(lowSide) < std::abs(highSide) ? first : last)
+          : signChange(offset, first, lowSide, last, highSide, kOutageSearchHalfWidth, 1e-6);
+  // 2. The sun's crossing of the satellite's hour circle nearest that moment is the day of
+  //    the peak: the difference of the declinations grows evenly from it. Only when the
+  //    moment falls near the middle between two crossings can the other one be as close.
+  const double crossing = geocentricCrossing(sun, middle - kSecondsPerDay / 2, satelliteAngle);
+  auto inWindow = [&](double when) { return when >= first && when < last; };
+  OutagePeak best = closestApproach(sun, satellite, inWindow(crossing) ? crossing : middle);
+  constexpr double kNearlyEven = 0.35 * kSecondsPerDay;
+  if (std::abs(crossing - middle) > kNearlyEven) {
+    const double other = crossing + (crossing > middle ? -kSecondsPerDay : kSecondsPerDay);
+    if (inWindow(other)) {
+      const OutagePeak peak = closestApproach(sun, satellite, other);
+      if (peak.closestDegrees < best.closestDegrees) best = peak;
     }
-    // A day on, the crossing has moved by well under a minute: one step finds it again.
-    when = onHourCircle(sun, when + kSecondsPerDay, satelliteAngle, 1);
   }
-  // 2. The moment itself, around the closest crossing.
-  return closestApproach(sun, satellite, bestCrossing - kOutageSearchHalfWidth,
-                         bestCrossing + kOutageSearchHalfWidth);
+  return best;
 }
 
 // The sun's radius, metres (the IAU's nominal one).
@@ -184,20 +237,32 @@ bool isAidsDate(const CalendarDate& date) {
   return back.month == date.month && back.day == date.day;
 }
 
+// Days and dates of the proleptic Gregorian calendar by whole-number arithmetic (eras of
+// 400 years, years from March), as the C library's timegm and gmtime_r count them but
+// without their time-zone machinery: the searches convert dates often.
 double utcSecondsOf(const CalendarDate& date) {
-  std::tm parts{};
-  parts.tm_year = date.year - 1900;
-  parts.tm_mon = date.month - 1;
-  parts.tm_mday = date.day;
-  return static_cast<double>(timegm(&parts));
+  const long long y = date.year - (date.month <= 2 ? 1 : 0);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yearOfEra = y - era * 400;
+  const long long m = date.month;
+  const long long dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const long long days = era * 146097 + dayOfEra - 719468;  // 719468: 0000-03-01 to 1970
+  return static_cast<double>(days) * kSecondsPerDay;
 }
 
 CalendarDate calendarDateOf(double utcSeconds) {
-  const auto when = static_cast<std::time_t>(std::floor(utcSeconds / kSecondsPerDay)) *
-                    static_cast<std::time_t>(kSecondsPerDay);
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+  const long long days = static_cast<long long>(std::floor(utcSeconds / kSecondsPerDay)) + 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long mp = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
 }
 
 CompassDeclination compassDeclination(const CalendarDate& date, double latitude, double longitude) {
@@ -303,29 +368,32 @@ Vector3 satelliteEarthFixedDirection(const SiteFrame& site, double longitude) {
 }
 
 std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth) {
+  // The sun stands at the azimuth when it crosses the vertical plane through it, on the
+  // satellite's side of the site: the part of its direction across the plane, a smooth
+  // function of time, changes sign there, where its part along the azimuth is positive.
+  const double c = std::cos(azimuth * kDegree), s = std::sin(azimuth * kDegree);
+  auto across = [c, s](const Vector3& local) { return local[0] * c - local[1] * s; };
+  auto along = [c, s](const Vector3& local) { return local[0] * s + local[1] * c; };
   std::vector<double> times;
   const int steps = static_cast<int>(kSecondsPerDay / kShadowStepSeconds);
-  const std::vector<SkyDirection>& day = sun.samples(dayStart, kShadowStepSeconds, steps + 1);
-  auto sample = [&](int i) {
-    return AzimuthSample{azimuthOffset(day[i].azimuth, azimuth), day[i].elevation > 0};
-  };
-  double before = dayStart;
-  AzimuthSample previous = sample(0);
+  const std::vector<Vector3>& day = sun.samples(dayStart, kShadowStepSeconds, steps + 1);
+  constexpr double kTolerance = 0.01;     // seconds
+  constexpr double kCloseEnough = 1e-9;   // of the unit vector: the sun moves 7e-5 a second
   for (int i = 1; i <= steps; ++i) {
-    const double after = dayStart + i * kShadowStepSeconds;
-    const AzimuthSample next = sample(i);
-    // A change of sign across zero, not the jump from +180 to -180 on the far side.
-    const bool crosses = (previous.offset < 0) != (next.offset < 0) &&
-                         std::abs(previous.offset - next.offset) < 180.0;
-    if ((previous.up || next.up) && crosses) {
-      const double when =
-          refineShadowTime(sun, azimuth, before, previous.offset, after, next.offset);
-      if (when < dayStart + kSecondsPerDay && sun.direction(when).elevation > 0) {
-        times.push_back(when);
-      }
+    const Vector3& previous = day[i - 1];
+    const Vector3& next = day[i];
+    const double before = across(previous), after = across(next);
+    if ((before < 0) == (after < 0)) continue;
+    if (along(previous) <= 0 && along(next) <= 0) continue;  // the far side of the site
+    if (previous[2] <= 0 && next[2] <= 0) continue;           // the sun is down
+    const double low = dayStart + (i - 1) * kShadowStepSeconds;
+    const double when = signChange([&](double t) { return across(sun.localDirection(t)); }, low,
+                                   before, low + kShadowStepSeconds, after, kTolerance,
+                                   kCloseEnough);
+    const Vector3 there = sun.localDirection(when);
+    if (when < dayStart + kSecondsPerDay && there[2] > 0 && along(there) > 0) {
+      times.push_back(when);
     }
-    before = after;
-    previous = next;
   }
   return times;
 }
@@ -352,10 +420,7 @@ std::vector<OutageWindowDay> outageWindows(SunTrack& sun, const Vector3& satelli
     for (int day = direction == -1 ? 0 : 1; day <= kMostWindowDays; ++day) {
       const double crossing =
           onHourCircle(sun, peak.utcSeconds + direction * day * kSecondsPerDay, satelliteAngle, 2);
-      const OutagePeak closest =
-          day == 0 ? peak
-                   : closestApproach(sun, satellite, crossing - kOutageSearchHalfWidth,
-                                     crossing + kOutageSearchHalfWidth);
+      const OutagePeak closest = day == 0 ? peak : closestApproach(sun, satellite, crossing);
       const std::optional<OutageWindowDay> window = windowOfDay(sun, satellite, closest, limit);
       if (!window) break;
       days.push_back(*window);
@@ -373,7 +438,7 @@ PointingAids computePointingAids(const CalendarDate& date, double latitude, doub
   aids.date = date;
   aids.compass = compassDeclination(date, latitude, longitude);
   aids.dayStart = localMeanDayStart(date, longitude);
-  aids.mount = {std::abs(latitude), listedDeclination};
+  aids.mount = {std::abs(latitude), latitude < 0, listedDeclination};
   aids.dish = dish;
   if (dish.diameter && dish.frequency) {
     aids.beamWidth = halfPowerBeamWidth(*dish.diameter, *dish.frequency);

@@ -103,6 +103,7 @@ struct SatelliteAids {
 /// The settings of a polar mount at the site.
 struct PolarMount {
   double axisElevation = 0.0;         // the polar axis above the horizon, degrees
+  bool southern = false;              // the axis points to the south pole: a southern site
   std::optional<double> declination;  // the declination the listing states, degrees
 };
 

@@ -52,6 +52,16 @@ Vector3 apparentSunIntermediate(double utcSeconds) {
   return {intermediate[0] * metres, intermediate[1] * metres, intermediate[2] * metres};
 }
 
+// ERFA's eraEra00, written out for the POSIX count so that the many calls of a search skip its
+// two reductions to one turn.
+double earthRotationAngle(double utcSeconds) {
+  constexpr double kJ2000 = 946728000.0;  // 2000-01-01 12:00 UTC, seconds since 1970
+  const double days = utcSeconds / kSecondsPerDay;
+  const double fraction = days + 0.5 - std::floor(days + 0.5);  // of the Julian day
+  const double sinceJ2000 = (utcSeconds - kJ2000) / kSecondsPerDay;
+  return ERFA_D2PI * (fraction + 0.7790572732640 + 0.00273781191135448 * sinceJ2000);
+}
+
 double apparentSunDeclination(double utcSeconds) {
   const Vector3 v = apparentSunIntermediate(utcSeconds);
   return std::atan2(v[2], std::hypot(v[0], v[1])) * ERFA_DR2D;
@@ -103,8 +113,7 @@ Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
   const Vector3 place = intermediate(utcSeconds);
   // 2. The earth's rotation angle turns it into earth-fixed axes (polar motion, a few tenths
   //    of an arcsecond, is left out).
-  const JulianDate utc = julianDate(utcSeconds);
-  const double angle = eraEra00(utc.day, utc.fraction);
+  const double angle = earthRotationAngle(utcSeconds);
   const double c = std::cos(angle), s = std::sin(angle);
   const Vector3 earthFixed = {c * place[0] + s * place[1], -s * place[0] + c * place[1], place[2]};
   // 3. Seen from the site rather than from the earth's centre: up to 8.8 arcseconds.
@@ -116,13 +125,13 @@ Vector3 SunTrack::earthFixedDirection(double utcSeconds) {
   return fromSite;
 }
 
-const std::vector<SkyDirection>& SunTrack::samples(double start, double step, int count) {
+const std::vector<Vector3>& SunTrack::samples(double start, double step, int count) {
   if (start != samplesStart_ || step != samplesStep_ ||
       samples_.size() != static_cast<std::size_t>(count)) {
     samplesStart_ = start;
     samplesStep_ = step;
     samples_.clear();
-    for (int i = 0; i < count; ++i) samples_.push_back(direction(start + i * step));
+    for (int i = 0; i < count; ++i) samples_.push_back(localDirection(start + i * step));
   }
   return samples_;
 }

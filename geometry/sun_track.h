@@ -28,6 +28,10 @@ inline constexpr double kSecondsPerDay = 86400.0;
 /// distance in metres. Computed in full, without interpolation.
 Vector3 apparentSunIntermediate(double utcSeconds);
 
+/// The earth's rotation angle at `utcSeconds`, radians, UT1 taken as UTC; not brought into
+/// one turn.
+double earthRotationAngle(double utcSeconds);
+
 /// The sun's apparent declination at `utcSeconds`, degrees.
 double apparentSunDeclination(double utcSeconds);
 
@@ -65,9 +69,11 @@ class SunTrack {
   Vector3 earthFixedDirection(double utcSeconds);
   /// The sun's geocentric distance, metres.
   double distance(double utcSeconds);
-  /// The directions at `count` instants `step` seconds apart from `start`; kept until the
+  /// The sun's apparent geocentric place in the intermediate frame, metres, between the nodes.
+  Vector3 geocentric(double utcSeconds) { return intermediate(utcSeconds); }
+  /// The local directions at `count` instants `step` seconds apart from `start`; kept until the
   /// next call with other arguments, since every satellite of a site reads the same day.
-  const std::vector<SkyDirection>& samples(double start, double step, int count);
+  const std::vector<Vector3>& samples(double start, double step, int count);
 
  private:
   const Vector3& node(std::int64_t index);
@@ -77,7 +83,7 @@ class SunTrack {
   std::shared_ptr<const SunNodes> shared_;
   std::unordered_map<std::int64_t, Vector3> nodes_;  // index * spacing: seconds since 1970
   double samplesStart_ = 0, samplesStep_ = 0;
-  std::vector<SkyDirection> samples_;
+  std::vector<Vector3> samples_;
 };
 
 }  // namespace kivron

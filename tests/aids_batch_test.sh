@@ -27,9 +27,9 @@ grep -q '^SUN: WHEN IT STANDS AT THE SATELLITE.S AZIMUTH, UTC/LOCAL TIME (CST)$'
   pass || fail "no local zone in the sun line"
 check "longest line" 1 "$(awk 'length > 79 { n++ } END { print n ? 0 : 1 }' "$work/aids.out")"
 listed=$(sed -n '/AZIMUTH     ELEVATION/,/^$/p' "$work/aids.out" | grep -c 'WEST')
-rows=$(sed -n '/^SATELLITE     COMPASS/,$p' "$work/added.txt" | tail -n +2 | grep -c .)
+rows=$(sed -n '/^SATELLITE     COMPASS/,/^$/p' "$work/added.txt" | tail -n +2 | grep -c .)
 check "one aids row per listed satellite" "$listed" "$rows"
-grep -q '^\*GALAXY III     174\.7   -3 18:08/12:08  27-03-06 18:24 0\.09 27-10-07 18:01 0\.17$' \
+grep -q '^\*GALAXY III     174\.7  -3 18:08/12:08   27-03-06 18:24 0\.09 27-10-07 18:01 0\.17$' \
   "$work/added.txt" && pass || fail "the row of *GALAXY III: $(grep GALAXY.III "$work/added.txt")"
 
 # Without --aids nothing changes; --aids alone takes today's date in UTC.
@@ -44,7 +44,7 @@ today=$(date -u +%F)
 check "late status" 0 $?
 grep -q "^MAGNETIC DECLINATION NONE: 2031-06-01 IS OUTSIDE THE MODEL'S YEARS 2025 TO 2030$" \
   "$work/late.out" && pass || fail "no words for a date outside the model"
-check "no bearings late" 0 "$(sed -n '/^SATELLITE     COMPASS/,$p' "$work/late.out" | tail -n +2 |
+check "no bearings late" 0 "$(sed -n '/^SATELLITE     COMPASS/,/^$/p' "$work/late.out" | tail -n +2 | grep . |
   cut -c 17-21 | grep -vc '^    -$')"
 
 # On the printer: its golden bytes, then the aids; the screen gets nothing more.
