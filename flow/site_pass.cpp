@@ -101,9 +101,9 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       if (!result.satellites.empty() && result.satellites.front().passCounter == 1.0f) {
         declination = result.satellites.front().evaluation.declination;
       }
-      result.aids = computePointingAids(*request.aidsDate, site.latitude, site.longitude,
-                                        aidedSatellitesOf(result.satellites), request.dish,
-                                        declination);
+      result.aids =
+          computePointingAids(*request.aidsDate, site.latitude, site.longitude,
+                              aidedSatellitesOf(result.satellites), request.dish, declination);
     }
   } catch (const FatalError& error) {
     result.failure = error;

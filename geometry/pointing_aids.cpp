@@ -34,13 +34,12 @@ double wrapped(double x, double turn) {
   return x;
 }
 
-
 // The moment within [low, high] where `f` changes sign, `f` taking the signs `lowValue` and
 // `highValue` at the ends: regula falsi with the Illinois step, until the bracket is narrower
 // than `tolerance` seconds or `f` is within `small` of 0.
 template <typename F>
-double signChange(F f, double low, double lowValue, double high, double highValue,
-                  double tolerance, double small) {
+double signChange(F f, double low, double lowValue, double high, double highValue, double tolerance,
+                  double small) {
   constexpr int kIterations = 40;  // a bound only: the Illinois step closes in a few
   int side = 0;
   for (int i = 0; i < kIterations && high - low > tolerance; ++i) {
@@ -319,6 +318,7 @@ double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude)
 }
 
 double motorAngle(double latitude, double siteLongitude, double satelliteLongitude) {
+  if (std::remainder(satelliteLongitude - siteLongitude, 360.0) == 0) return 0.0;
   const SiteFrame site(latitude, -siteLongitude);
   const Vector3 satellite = geostationaryPosition(-satelliteLongitude);
   // In axes turned so that the site's meridian is the x axis: only the parts square to the
@@ -377,19 +377,19 @@ std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth) 
   std::vector<double> times;
   const int steps = static_cast<int>(kSecondsPerDay / kShadowStepSeconds);
   const std::vector<Vector3>& day = sun.samples(dayStart, kShadowStepSeconds, steps + 1);
-  constexpr double kTolerance = 0.01;     // seconds
-  constexpr double kCloseEnough = 1e-9;   // of the unit vector: the sun moves 7e-5 a second
+  constexpr double kTolerance = 0.01;    // seconds
+  constexpr double kCloseEnough = 1e-9;  // of the unit vector: the sun moves 7e-5 a second
   for (int i = 1; i <= steps; ++i) {
     const Vector3& previous = day[i - 1];
     const Vector3& next = day[i];
     const double before = across(previous), after = across(next);
     if ((before < 0) == (after < 0)) continue;
     if (along(previous) <= 0 && along(next) <= 0) continue;  // the far side of the site
-    if (previous[2] <= 0 && next[2] <= 0) continue;           // the sun is down
+    if (previous[2] <= 0 && next[2] <= 0) continue;          // the sun is down
     const double low = dayStart + (i - 1) * kShadowStepSeconds;
-    const double when = signChange([&](double t) { return across(sun.localDirection(t)); }, low,
-                                   before, low + kShadowStepSeconds, after, kTolerance,
-                                   kCloseEnough);
+    const double when =
+        signChange([&](double t) { return across(sun.localDirection(t)); }, low, before,
+                   low + kShadowStepSeconds, after, kTolerance, kCloseEnough);
     const Vector3 there = sun.localDirection(when);
     if (when < dayStart + kSecondsPerDay && there[2] > 0 && along(there) > 0) {
       times.push_back(when);
@@ -411,8 +411,10 @@ OutagePeak nextOutagePeak(SunTrack& sun, const Vector3& satellite, OutagePass pa
 
 std::vector<OutageWindowDay> outageWindows(SunTrack& sun, const Vector3& satellite,
                                            const OutagePeak& peak, double beamWidth) {
-  const double limit =
-      beamWidth / 2 + std::asin(kSunRadius / sun.distance(peak.utcSeconds)) / kDegree;
+  // The sun's apparent radius changes by a second of arc a week: taken on each day's peak.
+  auto limitAt = [&](double when) {
+    return beamWidth / 2 + std::asin(kSunRadius / sun.distance(when)) / kDegree;
+  };
   std::vector<OutageWindowDay> days;
   const double satelliteAngle = axialAngle(satellite);
   // From the pass's peak day outwards, each way, while the sun still enters the beam.
@@ -421,7 +423,8 @@ std::vector<OutageWindowDay> outageWindows(SunTrack& sun, const Vector3& satelli
       const double crossing =
           onHourCircle(sun, peak.utcSeconds + direction * day * kSecondsPerDay, satelliteAngle, 2);
       const OutagePeak closest = day == 0 ? peak : closestApproach(sun, satellite, crossing);
-      const std::optional<OutageWindowDay> window = windowOfDay(sun, satellite, closest, limit);
+      const std::optional<OutageWindowDay> window =
+          windowOfDay(sun, satellite, closest, limitAt(closest.utcSeconds));
       if (!window) break;
       days.push_back(*window);
     }

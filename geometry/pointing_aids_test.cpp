@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 namespace kivron {
@@ -362,6 +364,141 @@ TEST(PointingAids, ValuesStayInRangeAtTheEdges) {
       EXPECT_TRUE(std::isfinite(satellite.springOutage.closestDegrees));
     }
   }
+}
+
+// The motor's angle, worked by hand: the site's distance from the earth's axis N cos(lat)
+// (N = a / sqrt(1 - e2 sin2 lat), WGS 84), the satellite at r = 42,164,172 m; in the site's
+// meridian the satellite lies r cos(d) - N cos(lat) out and r sin(d) east, d the satellite's
+// longitude east of the site's, and the angle is atan2 of the two.
+TEST(PointingAids, MotorAnglesWorkedByHand) {
+  struct Case {
+    const char* what;
+    double latitude, siteLongitude, satelliteLongitude;  // degrees west
+    double angle;                                        // east positive
+  };
+  constexpr Case kCases[] = {
+      // N cos 45 = 4,517,591 m; 36,515,244 - 4,517,591 = 31,997,653 out, 21,082,086 west.
+      {"45 N, 30 to the west", 45.0, 0.0, 30.0, -33.3794},
+      // N cos 33.9 = 5,299,453 m; 21,082,086 - 5,299,453 = 15,782,633 out, 36,515,244 east.
+      {"33.9 S, 60 to the east", -33.9, 151.2, 91.2, 66.6250},
+      // On the equator, a quarter turn: 0 - 6,378,137 out, 42,164,172 east.
+      {"the equator, 90 to the east", 0.0, 10.0, -80.0, 98.6019},
+      // N cos 60 = 3,197,105 m; 41,523,603 - 3,197,105 = 38,326,499 out, 7,321,732 east.
+      {"60 N, 10 to the east", 60.0, 100.0, 90.0, 10.8152},
+      // N cos 70 = 2,187,928 m; 29,814,572 - 2,187,928 = 27,626,644 out, 29,814,572 west.
+      {"70 S, 45 to the west", -70.0, -170.0, -125.0, -47.1813},
+      {"the site's meridian", 40.0, 76.5, 76.5, 0.0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(motorAngle(c.latitude, c.siteLongitude, c.satelliteLongitude), c.angle, 1e-4);
+  }
+}
+
+TEST(PointingAids, MountAndOffsetScaleOfTheListing) {
+  // The elevation on an offset dish's scale is the listed elevation less the offset; the
+  // polar axis stands at the latitude, towards the pole the site sees.
+  const AidedSatellite listed[] = {{"Alignment Point", 95.5f, 180.0f, 50.8f},
+                                   {"LOW EAST", 20.0f, 110.0f, 12.5f}};
+  const PointingAids north = computePointingAids({2026, 12, 24}, 33.7, 95.5, listed,
+                                                 {std::nullopt, std::nullopt, 22.0}, 5.5);
+  EXPECT_DOUBLE_EQ(north.mount.axisElevation, 33.7);
+  EXPECT_FALSE(north.mount.southern);
+  EXPECT_EQ(north.mount.declination, 5.5);
+  EXPECT_NEAR(*north.satellites[0].dishScaleElevation, 28.8, 1e-5);
+  EXPECT_NEAR(*north.satellites[1].dishScaleElevation, -9.5, 1e-5);
+  EXPECT_EQ(north.satellites[0].motorAngle, 0.0);
+  EXPECT_GT(north.satellites[1].motorAngle, 75.5);  // the hour angle exceeds the longitudes'
+  EXPECT_EQ(north.beamWidth, 0.0);
+  EXPECT_TRUE(north.satellites[0].springWindows.empty());
+  const PointingAids south = computePointingAids({2026, 12, 24}, -33.9, 208.8, listed);
+  EXPECT_DOUBLE_EQ(south.mount.axisElevation, 33.9);
+  EXPECT_TRUE(south.mount.southern);
+  EXPECT_FALSE(south.satellites[0].dishScaleElevation);
+}
+
+TEST(PointingAids, TheSitesMeanSolarDay) {
+  // The 24 hours centred on the mean noon, 240 s later for each degree west.
+  const double midnight = utcSecondsOf({2026, 12, 24});
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 0.0), midnight);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 95.5), midnight + 95.5 * 240);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, -151.2), midnight - 151.2 * 240);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 180.0), midnight + 43200);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, -180.0), midnight + 43200);  // the same meridian
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 193.33), localMeanDayStart({2026, 12, 24}, -166.67));
+  // Near 180 degrees the UTC day held two times of one azimuth, the next day none; the site's
+  // own day holds one every day.
+  const SiteFrame site(20.0, -179.5);
+  const Vector3 toSatellite = satelliteEarthFixedDirection(site, 179.5);
+  const double azimuth = toSkyDirection(site.toLocal(toSatellite)).azimuth;
+  for (int day = 20; day <= 27; ++day) {
+    SCOPED_TRACE(day);
+    SunTrack track(site);
+    EXPECT_EQ(shadowTimes(track, localMeanDayStart({2026, 12, day}, 179.5), azimuth).size(), 1u);
+  }
+}
+
+TEST(PointingAids, CalendarArithmeticMatchesTheCLibrary) {
+  // Every day from 1899 to 2101, both ways, against timegm and gmtime_r.
+  for (double when = utcSecondsOf({1899, 1, 1}); when < utcSecondsOf({2102, 1, 1}); when += 86400) {
+    const auto seconds = static_cast<std::time_t>(when);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    const CalendarDate date{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+    ASSERT_EQ(utcSecondsOf(date), static_cast<double>(timegm(&parts)));
+    const CalendarDate back = calendarDateOf(when + 86399.9);
+    ASSERT_EQ(back.year, date.year);
+    ASSERT_EQ(back.month, date.month);
+    ASSERT_EQ(back.day, date.day);
+  }
+}
+
+TEST(PointingAids, SharedSunPlacesAreTheTracksOwn) {
+  // A track reading a date's shared nodes gives what one computing its own gives.
+  const SiteFrame site(-33.9, 151.2);
+  SunTrack own(site);
+  SunTrack shared(site, sunNodesFor({2026, 12, 24}));
+  for (double when = utcSecondsOf({2026, 12, 1}); when < utcSecondsOf({2027, 12, 1});
+       when += 3.7 * 86400) {
+    const Vector3 a = own.earthFixedDirection(when), b = shared.earthFixedDirection(when);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(a[i], b[i]);
+  }
+  EXPECT_EQ(sunNodesFor({2026, 12, 24}), sunNodesFor({2026, 12, 24}));  // computed once
+}
+
+TEST(PointingAids, OutageWindowsHoldTheSunInTheBeam) {
+  // A 0.6 m Ku dish (2.91 degrees) and a 3 m C dish (1.75): each day's window opens and
+  // closes where the sun's edge meets the half-power beam, its peak inside, days in order.
+  const SiteFrame site(33.7, -95.5);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 93.5);
+  for (const auto& [diameter, frequency] : {std::pair{0.6, 12.0}, std::pair{3.0, 4.0}}) {
+    SCOPED_TRACE(diameter);
+    SunTrack track(site);
+    const OutagePeak peak =
+        nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2026, 12, 24}));
+    const double beam = halfPowerBeamWidth(diameter, frequency);
+    const std::vector<OutageWindowDay> days = outageWindows(track, satellite, peak, beam);
+    ASSERT_GE(days.size(), 5u);
+    ASSERT_LE(days.size(), 16u);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      const OutageWindowDay& day = days[i];
+      const double radius = std::asin(695700e3 / track.distance(day.peak.utcSeconds)) / kDegree;
+      const double limit = beam / 2 + radius;
+      EXPECT_NEAR(angleBetween(track.earthFixedDirection(day.start), satellite), limit, 1e-4);
+      EXPECT_NEAR(angleBetween(track.earthFixedDirection(day.end), satellite), limit, 1e-4);
+      EXPECT_LT(day.start, day.peak.utcSeconds);
+      EXPECT_LT(day.peak.utcSeconds, day.end);
+      EXPECT_LE(day.peak.closestDegrees, limit);
+      if (i > 0) {
+        EXPECT_NEAR(day.start - days[i - 1].start, 86400, 600);
+      }
+    }
+    EXPECT_NE(std::find_if(
+                  days.begin(), days.end(),
+                  [&](const OutageWindowDay& d) { return d.peak.utcSeconds == peak.utcSeconds; }),
+              days.end());
+  }
+  EXPECT_NEAR(halfPowerBeamWidth(0.6, 12.0), 70 * 0.0249827 / 0.6, 1e-4);
 }
 
 }  // namespace

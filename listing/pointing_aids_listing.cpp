@@ -23,8 +23,8 @@ constexpr int kMotorColumn = 17;
 constexpr int kScaleColumn = 25;
 
 // The outage windows' table: the pass, the day, start, peak and end, the closest approach.
-constexpr int kPassColumn = 17;     // "SPRING" or "AUTUMN", to 22
-constexpr int kWindowColumn = 24;   // "YY-MM-DD HH:MM HH:MM HH:MM A.AA", to 54
+constexpr int kPassColumn = 17;    // "SPRING" or "AUTUMN", to 22
+constexpr int kWindowColumn = 24;  // "YY-MM-DD HH:MM HH:MM HH:MM A.AA", to 54
 
 constexpr const char* kNoValue = "-";
 
@@ -276,8 +276,8 @@ std::vector<std::string> mountLines(const PointingAids& aids) {
     axis += ", DECLINATION " + tenths(*aids.mount.declination);
   }
   lines.push_back(axis);
-  lines.push_back(std::string("MOTOR: DEGREES EAST OR WEST FROM THE ") + (south ? "NORTH" : "SOUTH") +
-                  " POSITION");
+  lines.push_back(std::string("MOTOR: DEGREES EAST OR WEST FROM THE ") +
+                  (south ? "NORTH" : "SOUTH") + " POSITION");
   if (aids.dish.offsetAngle) {
     lines.push_back("DISH SCALE: ELEVATION TO SET ON THE MOUNT OF A DISH WITH A " +
                     tenths(*aids.dish.offsetAngle) + " DEGREE OFFSET");
@@ -303,8 +303,8 @@ std::vector<std::string> mountLines(const PointingAids& aids) {
 std::vector<std::string> outageWindowLines(const PointingAids& aids) {
   std::vector<std::string> lines;
   if (aids.beamWidth <= 0) return lines;
-  lines.push_back("SUN OUTAGE WINDOWS FOR A " + format("%.2f", *aids.dish.diameter) + " M DISH AT " +
-                  format("%.1f", *aids.dish.frequency) + " GHZ, HALF-POWER BEAM " +
+  lines.push_back("SUN OUTAGE WINDOWS FOR A " + format("%.2f", *aids.dish.diameter) +
+                  " M DISH AT " + format("%.1f", *aids.dish.frequency) + " GHZ, HALF-POWER BEAM " +
                   format("%.2f", aids.beamWidth) + " DEGREES:");
   lines.push_back("WHEN ANY OF THE SUN'S DISC IS IN THE BEAM, UTC; THE DAY'S PEAK AND HOW CLOSE");
   lines.emplace_back();
@@ -400,8 +400,12 @@ std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite) {
 }
 
 std::vector<std::string_view> siteAidsFieldNames() {
-  return {"date", "magnetic_declination", "compass_note", "polar_axis_elevation",
-          "mount_declination", "beam_width"};
+  return {"date",
+          "magnetic_declination",
+          "compass_note",
+          "polar_axis_elevation",
+          "mount_declination",
+          "beam_width"};
 }
 
 std::vector<AidsField> siteAidsFields(const PointingAids& aids) {

@@ -24,8 +24,7 @@ std::vector<std::string> pointingAidsHeading(const PointingAids& aids);
 /// One satellite's row (and, should the sun stand at its azimuth more than once, the
 /// continuation rows with the further times), without line ends. A time's "+" or "-" marks
 /// a day after or before `date`, judged on the time as rounded to the minute.
-std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite,
-                                          const CalendarDate& date);
+std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite, const CalendarDate& date);
 
 /// The polar mount's settings and each satellite's motor angle (and, with an offset angle,
 /// the elevation on the dish's scale): heading lines, an empty line, the column headings and
