@@ -113,49 +113,44 @@ OutagePeak goldenApproach(SunTrack& sun, const Vector3& satellite, double low, d
 
 // The closest approach near `guess`, within kOutageSearchHalfWidth of it. Across the
 // satellite's direction the sun moves on a nearly straight line at a nearly even rate, so the
-// squared chord is nearly a parabola in time: its vertex from three points, then again from
-// three points close around the first vertex. Should the points not make a cup, the golden
-// section over the whole stretch.
+// squared chord is nearly a parabola in time (to a few parts in 10^5 over ten minutes): its
+// vertex from three points. Should the points not make a cup around it, the golden section
+// over the whole stretch.
 OutagePeak closestApproach(SunTrack& sun, const Vector3& satellite, double guess) {
-  constexpr double kSteps[] = {300.0};
-  double when = guess;
-  for (const double h : kSteps) {
-    const double before = chordSquared(sun, satellite, when - h);
-    const double at = chordSquared(sun, satellite, when);
-    const double after = chordSquared(sun, satellite, when + h);
-    const double curve = before - 2 * at + after;
-    const double shift = curve > 0 ? h * (before - after) / (2 * curve) : 2 * h;
-    if (!(std::abs(shift) <= h) || std::abs(when + shift - guess) > kOutageSearchHalfWidth) {
-      return goldenApproach(sun, satellite, guess - kOutageSearchHalfWidth,
-                            guess + kOutageSearchHalfWidth);
-    }
-    when += shift;
+  constexpr double h = 300.0;
+  const double before = chordSquared(sun, satellite, guess - h);
+  const double at = chordSquared(sun, satellite, guess);
+  const double after = chordSquared(sun, satellite, guess + h);
+  const double curve = before - 2 * at + after;
+  const double shift = curve > 0 ? h * (before - after) / (2 * curve) : 2 * h;
+  if (!(std::abs(shift) <= h)) {
+    return goldenApproach(sun, satellite, guess - kOutageSearchHalfWidth,
+                          guess + kOutageSearchHalfWidth);
   }
-  return {when, angleBetween(sun.earthFixedDirection(when), satellite)};
+  // The parabola's lowest value is the squared chord of the closest approach.
+  const double lowest = std::max(at - (before - after) * (before - after) / (8 * curve), 0.0);
+  return {guess + shift, 2 * std::asin(std::sqrt(lowest) / 2) / kDegree};
 }
 
 // The sun's geocentric declination, radians, between the nodes: what sets which day of a pass
 // comes closest (the site's parallax moves it by under 9 arcseconds).
 double sunDeclination(SunTrack& sun, double when) {
-  const Vector3 v = sun.geocentric(when);
-  return std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
+  return sun.geocentricAngles(when).declination;
 }
 
 // The first moment from `start` on when the sun's geocentric place crosses the half-plane
 // through the earth's axis at `satelliteAngle`: its right ascension less the earth's rotation
-// angle, which runs on at nearly a turn a day, met by two steps. (Seen from the site the sun
+// angle, which runs on at nearly a turn a day, met by one step. (Seen from the site the sun
 // crosses within a second of this; the closest approach is searched around it.)
 double geocentricCrossing(SunTrack& sun, double start, double satelliteAngle) {
   auto offset = [&](double when) {
-    const Vector3 v = sun.geocentric(when);
-    return std::atan2(v[1], v[0]) - earthRotationAngle(when) - satelliteAngle;
+    return sun.geocentricAngles(when).ascension - earthRotationAngle(when) - satelliteAngle;
   };
   constexpr double kTurn = 2 * std::numbers::pi;
   double ahead = std::fmod(-offset(start), kTurn);
   if (ahead < 0) ahead += kTurn;
-  double when = start + ahead / kSunAngularRate;
-  for (int i = 0; i < 2; ++i) when += wrapped(offset(when), kTurn) / kSunAngularRate;
-  return when;
+  const double when = start + ahead / kSunAngularRate;
+  return when + wrapped(offset(when), kTurn) / kSunAngularRate;
 }
 
 OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const OutageWindow& window,
@@ -166,13 +161,16 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
   const double last = utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay;
   // 1. When the sun's declination reaches the satellite's: through the window it runs one way,
   //    so it crosses it once (or the end nearer to it stands for it).
-  //    (The declination runs nearly straight: the regula falsi closes in a few steps.)
   auto offset = [&](double when) { return sunDeclination(sun, when) - satelliteDeclination; };
   const double lowSide = offset(first), highSide = offset(last);
-  const double middle =
-      (lowSide < 0) == (highSide < 0)
-          ? (std::abs(lowSide) < std::abs(highSide) ? first : last)
-          : signChange(offset, first, lowSide, last, highSide, kOutageSearchHalfWidth, 1e-6);
+  double middle = std::abs(lowSide) < std::abs(highSide) ? first : last;
+  if ((lowSide < 0) != (highSide < 0)) {
+    // Two Newton steps with the window's mean rate bring it within minutes: enough to tell
+    // the day.
+    const double rate = (highSide - lowSide) / (last - first);
+    middle = first - lowSide / rate;
+    for (int i = 0; i < 2; ++i) middle = std::clamp(middle - offset(middle) / rate, first, last);
+  }
   // 2. The sun's crossing of the satellite's hour circle nearest that moment is the day of
   //    the peak: the difference of the declinations grows evenly from it. Only when the
   //    moment falls near the middle between two crossings can the other one be as close.
@@ -286,11 +284,10 @@ std::optional<double> compassBearing(double trueAzimuth, const CompassDeclinatio
   return bearing;
 }
 
-double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude) {
-  // On the site's meridian the two directions lie in one plane: no turn, exactly.
-  if (std::remainder(satelliteLongitude - siteLongitude, 360.0) == 0) return 0.0;
-  const SiteFrame site(latitude, -siteLongitude);
-  const Vector3 u = satelliteEarthFixedDirection(site, satelliteLongitude);
+namespace {
+
+// The skew for the line of sight `u` from `site`, at `latitude` and `siteLongitude` west.
+double skewAlong(double latitude, double siteLongitude, const Vector3& u) {
   const double phi = latitude * kDegree, lambda = -siteLongitude * kDegree;
   const Vector3 vertical = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
                             std::sin(phi)};
@@ -301,15 +298,15 @@ double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude)
     return Vector3{v[0] - along * u[0], v[1] - along * u[1], v[2] - along * u[2]};
   };
   const Vector3 b = across(vertical), a = across(axis);
+  // Under the satellite, on the equator, the vertical is the line of sight: nothing to turn.
+  constexpr double kNoVertical = 1e-20;
+  if (b[0] * b[0] + b[1] * b[1] + b[2] * b[2] < kNoVertical) return 0.0;
   // The turn from b to a about the line of sight, right-handed about it: clockwise to an eye
   // looking along it, from behind the dish.
   const Vector3 cross = {b[1] * a[2] - b[2] * a[1], b[2] * a[0] - b[0] * a[2],
                          b[0] * a[1] - b[1] * a[0]};
   const double sine = cross[0] * u[0] + cross[1] * u[1] + cross[2] * u[2];
   const double cosine = b[0] * a[0] + b[1] * a[1] + b[2] * a[2];
-  // Under the satellite, on the equator, the vertical is the line of sight: nothing to turn.
-  constexpr double kNoVertical = 1e-20;
-  if (b[0] * b[0] + b[1] * b[1] + b[2] * b[2] < kNoVertical) return 0.0;
   // A polarisation is a line, not an arrow: the angle counts modulo a half turn.
   double angle = std::atan2(sine, cosine) / kDegree;
   if (angle > 90.0) angle -= 180.0;
@@ -317,9 +314,8 @@ double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude)
   return angle;
 }
 
-double motorAngle(double latitude, double siteLongitude, double satelliteLongitude) {
-  if (std::remainder(satelliteLongitude - siteLongitude, 360.0) == 0) return 0.0;
-  const SiteFrame site(latitude, -siteLongitude);
+// The motor angle from `site`, at `siteLongitude` west.
+double motorAngleFrom(const SiteFrame& site, double siteLongitude, double satelliteLongitude) {
   const Vector3 satellite = geostationaryPosition(-satelliteLongitude);
   // In axes turned so that the site's meridian is the x axis: only the parts square to the
   // earth's axis count.
@@ -329,6 +325,25 @@ double motorAngle(double latitude, double siteLongitude, double satelliteLongitu
   const double x = c * (satellite[0] - p[0]) + s * (satellite[1] - p[1]);
   const double y = -s * (satellite[0] - p[0]) + c * (satellite[1] - p[1]);
   return std::atan2(y, x) / kDegree;
+}
+
+// On the site's meridian the directions lie in one plane: no skew and no motor turn, exactly.
+bool onMeridian(double siteLongitude, double satelliteLongitude) {
+  return std::remainder(satelliteLongitude - siteLongitude, 360.0) == 0;
+}
+
+}  // namespace
+
+double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  if (onMeridian(siteLongitude, satelliteLongitude)) return 0.0;
+  const SiteFrame site(latitude, -siteLongitude);
+  return skewAlong(latitude, siteLongitude,
+                   satelliteEarthFixedDirection(site, satelliteLongitude));
+}
+
+double motorAngle(double latitude, double siteLongitude, double satelliteLongitude) {
+  if (onMeridian(siteLongitude, satelliteLongitude)) return 0.0;
+  return motorAngleFrom(SiteFrame(latitude, -siteLongitude), siteLongitude, satelliteLongitude);
 }
 
 double localMeanDayStart(const CalendarDate& date, double longitude) {
@@ -456,10 +471,12 @@ PointingAids computePointingAids(const CalendarDate& date, double latitude, doub
     entry.longitude = listed.longitude;
     entry.azimuth = listed.azimuth;
     entry.compassBearing = compassBearing(listed.azimuth, aids.compass);
-    entry.skew = lnbSkew(latitude, longitude, listed.longitude);
-    entry.motorAngle = motorAngle(latitude, longitude, listed.longitude);
-    if (dish.offsetAngle) entry.dishScaleElevation = listed.elevation - *dish.offsetAngle;
     const Vector3 toSatellite = satelliteEarthFixedDirection(site, listed.longitude);
+    if (!onMeridian(longitude, listed.longitude)) {
+      entry.skew = skewAlong(latitude, longitude, toSatellite);
+      entry.motorAngle = motorAngleFrom(site, longitude, listed.longitude);
+    }
+    if (dish.offsetAngle) entry.dishScaleElevation = listed.elevation - *dish.offsetAngle;
     entry.shadowTimes =
         shadowTimes(sun, aids.dayStart, toSkyDirection(site.toLocal(toSatellite)).azimuth);
     const OutagePeak march = nextOutagePeak(sun, toSatellite, OutagePass::March, dateStart);

@@ -158,7 +158,7 @@ std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth);
 
 /// Sampling step of the sun's azimuth through a day; two passes of one azimuth closer than
 /// this would be missed.
-inline constexpr double kShadowStepSeconds = 600.0;
+inline constexpr double kShadowStepSeconds = 1800.0;
 
 /// The two outage passes of a year, each around an equinox: the March pass (February to
 /// April) is spring north of the equator and autumn south of it, the September pass (August

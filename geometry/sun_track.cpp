@@ -22,6 +22,23 @@ JulianDate julianDate(double utcSeconds) {
   return {kUnixEpochJulianDate + days, (utcSeconds - days * kSecondsPerDay) / kSecondsPerDay};
 }
 
+// The geocentric place at `utcSeconds`, a cubic through the four nodes around the instant;
+// `node` gives the node of an index.
+template <typename Node>
+Vector3 cubicPlace(double utcSeconds, Node node) {
+  const double x = utcSeconds / kSunNodeSpacingSeconds;
+  const auto first = static_cast<std::int64_t>(std::floor(x)) - 1;
+  const double t = x - static_cast<double>(first);  // from 1 to 2 between the middle nodes
+  const double weights[4] = {-(t - 1) * (t - 2) * (t - 3) / 6, t * (t - 2) * (t - 3) / 2,
+                             -t * (t - 1) * (t - 3) / 2, t * (t - 1) * (t - 2) / 6};
+  Vector3 place{};
+  for (int k = 0; k < 4; ++k) {
+    const Vector3& v = node(first + k);
+    for (int i = 0; i < 3; ++i) place[i] += weights[k] * v[i];
+  }
+  return place;
+}
+
 }  // namespace
 
 Vector3 apparentSunIntermediate(double utcSeconds) {
@@ -75,6 +92,40 @@ SunNodes::SunNodes(double from, double to) {
   for (std::int64_t index = first_; index <= last; ++index) {
     nodes_.push_back(apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds));
   }
+  // The table, from the nodes as a track without a site reads them: the right ascension
+  // carried on through whole turns, so that a straight line between rows holds.
+  tableStart_ = std::floor(from / kSunTableSpacingSeconds) * kSunTableSpacingSeconds;
+  const auto rows = static_cast<std::size_t>((to - tableStart_) / kSunTableSpacingSeconds) + 2;
+  table_.reserve(rows);
+  double previous = 0.0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Vector3 v =
+        cubicPlace(tableStart_ + static_cast<double>(i) * kSunTableSpacingSeconds,
+                   [this](std::int64_t index) -> const Vector3& { return *find(index); });
+    double ascension = std::atan2(v[1], v[0]);
+    if (i > 0) ascension = previous + std::remainder(ascension - previous, 2 * ERFA_DPI);
+    previous = ascension;
+    table_.push_back({ascension, std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]))});
+  }
+}
+
+bool SunNodes::angles(double utcSeconds, SunAngles& angles) const {
+  const double x = (utcSeconds - tableStart_) / kSunTableSpacingSeconds;
+  if (!(x >= 0) || x + 1 >= static_cast<double>(table_.size())) return false;
+  const auto i = static_cast<std::size_t>(x);
+  const double t = x - static_cast<double>(i);
+  const SunAngles& a = table_[i];
+  const SunAngles& b = table_[i + 1];
+  angles = {a.ascension + t * (b.ascension - a.ascension),
+            a.declination + t * (b.declination - a.declination)};
+  return true;
+}
+
+SunAngles SunTrack::geocentricAngles(double utcSeconds) {
+  SunAngles angles;
+  if (shared_ && shared_->angles(utcSeconds, angles)) return angles;
+  const Vector3 v = intermediate(utcSeconds);
+  return {std::atan2(v[1], v[0]), std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]))};
 }
 
 const Vector3& SunTrack::node(std::int64_t index) {
@@ -89,18 +140,8 @@ const Vector3& SunTrack::node(std::int64_t index) {
 }
 
 Vector3 SunTrack::intermediate(double utcSeconds) {
-  // The geocentric place, a cubic through the four nodes around the instant.
-  const double x = utcSeconds / kSunNodeSpacingSeconds;
-  const auto first = static_cast<std::int64_t>(std::floor(x)) - 1;
-  const double t = x - static_cast<double>(first);  // from 1 to 2 between the middle nodes
-  const double weights[4] = {-(t - 1) * (t - 2) * (t - 3) / 6, t * (t - 2) * (t - 3) / 2,
-                             -t * (t - 1) * (t - 3) / 2, t * (t - 1) * (t - 2) / 6};
-  Vector3 place{};
-  for (int k = 0; k < 4; ++k) {
-    const Vector3& v = node(first + k);
-    for (int i = 0; i < 3; ++i) place[i] += weights[k] * v[i];
-  }
-  return place;
+  return cubicPlace(utcSeconds,
+                    [this](std::int64_t index) -> const Vector3& { return node(index); });
 }
 
 double SunTrack::distance(double utcSeconds) {

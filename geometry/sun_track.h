@@ -35,12 +35,27 @@ double earthRotationAngle(double utcSeconds);
 /// The sun's apparent declination at `utcSeconds`, degrees.
 double apparentSunDeclination(double utcSeconds);
 
+/// The sun's geocentric right ascension and declination of date, radians; the right ascension
+/// from the intermediate origin, not brought into one turn.
+struct SunAngles {
+  double ascension = 0.0;
+  double declination = 0.0;
+};
+
+/// Spacing of the table of SunAngles that SunNodes keeps: between its rows a straight line is
+/// good to 0.0001 degree.
+inline constexpr double kSunTableSpacingSeconds = 21600.0;
+
 /// The sun's apparent places at the nodes of a stretch of time, computed once and then only
-/// read: every site of a run reads the same stretch, from as many threads as it likes.
+/// read: every site of a run reads the same stretch, from as many threads as it likes. With
+/// them a table of the sun's geocentric right ascension and declination, which the outage
+/// searches read for every satellite of every site.
 class SunNodes {
  public:
   /// The nodes that the interpolation between `from` and `to` (seconds since 1970) reads.
   SunNodes(double from, double to);
+  /// The angles at `utcSeconds` from the table; false outside it.
+  bool angles(double utcSeconds, SunAngles& angles) const;
   /// The node `index` (at index * kSunNodeSpacingSeconds), or null outside the stretch.
   const Vector3* find(std::int64_t index) const {
     if (index < first_ || index >= first_ + static_cast<std::int64_t>(nodes_.size())) {
@@ -52,6 +67,8 @@ class SunNodes {
  private:
   std::int64_t first_ = 0;
   std::vector<Vector3> nodes_;
+  double tableStart_ = 0.0;
+  std::vector<SunAngles> table_;
 };
 
 class SunTrack {
@@ -69,8 +86,9 @@ class SunTrack {
   Vector3 earthFixedDirection(double utcSeconds);
   /// The sun's geocentric distance, metres.
   double distance(double utcSeconds);
-  /// The sun's apparent geocentric place in the intermediate frame, metres, between the nodes.
-  Vector3 geocentric(double utcSeconds) { return intermediate(utcSeconds); }
+  /// The sun's geocentric right ascension and declination, from the shared table where it
+  /// reaches.
+  SunAngles geocentricAngles(double utcSeconds);
   /// The local directions at `count` instants `step` seconds apart from `start`; kept until the
   /// next call with other arguments, since every satellite of a site reads the same day.
   const std::vector<Vector3>& samples(double start, double step, int count);

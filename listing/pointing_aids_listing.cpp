@@ -1,5 +1,6 @@
 #include "listing/pointing_aids_listing.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -121,9 +122,17 @@ std::string compassText(const std::optional<double>& bearing) {
   return std::string(renderMasked(kAzimuthField, shownBearing(*bearing)).view());
 }
 
+// `value` with `digits` decimals, as printf's "%.*f" writes it (the data forms write many).
+std::string fixed(double value, int digits) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                          digits);
+  return error == std::errc() ? std::string(text, end) : format("%.*f", digits, value);
+}
+
 // A signed figure to a tenth, never "-0.0".
 std::string tenths(double value) {
-  std::string text = format("%.1f", value);
+  std::string text = fixed(value, 1);
   return text == "-0.0" ? "0.0" : text;
 }
 
@@ -139,37 +148,45 @@ std::string motorText(double angle) {
   return text;
 }
 
+// "2026-12-24T18:03:12" and what `zone` adds after it.
+std::string isoText(const CalendarDate& date, int hour, int minute, int second) {
+  std::string text;
+  text.reserve(25);
+  appendDigits(text, date.year, 4);
+  text += '-';
+  appendDigits(text, date.month, 2);
+  text += '-';
+  appendDigits(text, date.day, 2);
+  text += 'T';
+  appendDigits(text, hour, 2);
+  text += ':';
+  appendDigits(text, minute, 2);
+  text += ':';
+  appendDigits(text, second, 2);
+  return text;
+}
+
 std::string isoUtc(double utcSeconds) {
   const UtcParts utc = utcPartsOf(std::floor(utcSeconds + 0.5));
-  std::string text;
-  text.reserve(20);
-  appendDigits(text, utc.date.year, 4);
-  text += '-';
-  appendDigits(text, utc.date.month, 2);
-  text += '-';
-  appendDigits(text, utc.date.day, 2);
-  text += 'T';
-  appendDigits(text, utc.hour, 2);
+  return isoText(utc.date, utc.hour, utc.minute, utc.second) + 'Z';
+}
+
+std::string isoLocal(double utcSeconds) {
+  const auto when = static_cast<std::time_t>(std::floor(utcSeconds + 0.5));
+  const std::tm local = localParts(when);
+  const auto offset = static_cast<int>(std::labs(local.tm_gmtoff / 60));
+  std::string text = isoText({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                             local.tm_hour, local.tm_min, local.tm_sec);
+  text += local.tm_gmtoff < 0 ? '-' : '+';
+  appendDigits(text, offset / 60, 2);
   text += ':';
-  appendDigits(text, utc.minute, 2);
-  text += ':';
-  appendDigits(text, utc.second, 2);
-  text += 'Z';
+  appendDigits(text, offset % 60, 2);
   return text;
 }
 
 // An outage window as an ISO 8601 interval, "2027-03-02T18:20:11Z/2027-03-02T18:28:40Z".
 std::string isoInterval(const OutageWindowDay& window) {
   return isoUtc(window.start) + '/' + isoUtc(window.end);
-}
-
-std::string isoLocal(double utcSeconds) {
-  const auto when = static_cast<std::time_t>(std::floor(utcSeconds + 0.5));
-  const std::tm local = localParts(when);
-  const long offset = local.tm_gmtoff / 60;
-  return format("%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
 }
 
 template <typename Item, typename Render>
@@ -389,9 +406,9 @@ std::vector<AidsField> satelliteAidsFields(const SatelliteAids& satellite) {
       {names[2], joined(satellite.shadowTimes, isoUtc), false, true},
       {names[3], joined(satellite.shadowTimes, isoLocal), false, true},
       {names[4], isoUtc(satellite.springOutage.utcSeconds), false},
-      {names[5], format("%.2f", satellite.springOutage.closestDegrees), true},
+      {names[5], fixed(satellite.springOutage.closestDegrees, 2), true},
       {names[6], isoUtc(satellite.autumnOutage.utcSeconds), false},
-      {names[7], format("%.2f", satellite.autumnOutage.closestDegrees), true},
+      {names[7], fixed(satellite.autumnOutage.closestDegrees, 2), true},
       {names[8], joined(satellite.springWindows, isoInterval), false, true},
       {names[9], joined(satellite.autumnWindows, isoInterval), false, true},
       {names[10], tenths(satellite.motorAngle), true},
