@@ -198,19 +198,17 @@ constexpr double kWindowEdgeTolerance = 0.05;
 // No pass has more days than this on either side of its peak for the beams allowed.
 constexpr int kMostWindowDays = 60;
 
-// The moment within [inside, outside] where the sun's angle to the satellite passes `limit`:
-// bisection, `inside` within the limit and `outside` beyond it.
+// The moment within [inside, outside] where the sun's angle to the satellite passes `limit`,
+// `inside` within the limit and `outside` beyond it.
 double windowEdge(SunTrack& sun, const Vector3& satellite, double inside, double outside,
                   double limit) {
-  while (std::abs(outside - inside) > kWindowEdgeTolerance) {
-    const double mid = (inside + outside) / 2;
-    if (angleBetween(sun.earthFixedDirection(mid), satellite) <= limit) {
-      inside = mid;
-    } else {
-      outside = mid;
-    }
-  }
-  return (inside + outside) / 2;
+  auto beyond = [&](double when) {
+    return angleBetween(sun.earthFixedDirection(when), satellite) - limit;
+  };
+  constexpr double kCloseEnough = 1e-6;  // degrees: the sun moves 0.004 a second
+  const double low = std::min(inside, outside), high = std::max(inside, outside);
+  return signChange(beyond, low, beyond(low), high, beyond(high), kWindowEdgeTolerance,
+                    kCloseEnough);
 }
 
 // The window of the day whose closest approach is `peak`; none when the sun stays outside.
@@ -337,8 +335,7 @@ bool onMeridian(double siteLongitude, double satelliteLongitude) {
 double lnbSkew(double latitude, double siteLongitude, double satelliteLongitude) {
   if (onMeridian(siteLongitude, satelliteLongitude)) return 0.0;
   const SiteFrame site(latitude, -siteLongitude);
-  return skewAlong(latitude, siteLongitude,
-                   satelliteEarthFixedDirection(site, satelliteLongitude));
+  return skewAlong(latitude, siteLongitude, satelliteEarthFixedDirection(site, satelliteLongitude));
 }
 
 double motorAngle(double latitude, double siteLongitude, double satelliteLongitude) {

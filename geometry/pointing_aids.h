@@ -156,8 +156,10 @@ Vector3 satelliteEarthFixedDirection(const SiteFrame& site, double longitude);
 /// side of east and west, where such a satellite never stands.)
 std::vector<double> shadowTimes(SunTrack& sun, double dayStart, double azimuth);
 
-/// Sampling step of the sun's azimuth through a day; two passes of one azimuth closer than
-/// this would be missed.
+/// Sampling step through a day of the part of the sun's direction across the vertical plane
+/// of an azimuth. Over a day it runs as a sinusoid about a constant: it has at most two
+/// roots, and two close together lie on one side of the site, so half an hour finds the one
+/// on the satellite's side. (Two roots closer than this would be missed.)
 inline constexpr double kShadowStepSeconds = 1800.0;
 
 /// The two outage passes of a year, each around an equinox: the March pass (February to

@@ -125,8 +125,8 @@ std::string compassText(const std::optional<double>& bearing) {
 // `value` with `digits` decimals, as printf's "%.*f" writes it (the data forms write many).
 std::string fixed(double value, int digits) {
   char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                          digits);
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
   return error == std::errc() ? std::string(text, end) : format("%.*f", digits, value);
 }
 
@@ -175,8 +175,8 @@ std::string isoLocal(double utcSeconds) {
   const auto when = static_cast<std::time_t>(std::floor(utcSeconds + 0.5));
   const std::tm local = localParts(when);
   const auto offset = static_cast<int>(std::labs(local.tm_gmtoff / 60));
-  std::string text = isoText({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                             local.tm_hour, local.tm_min, local.tm_sec);
+  std::string text = isoText({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour,
+                             local.tm_min, local.tm_sec);
   text += local.tm_gmtoff < 0 ? '-' : '+';
   appendDigits(text, offset / 60, 2);
   text += ':';
