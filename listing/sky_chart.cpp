@@ -630,10 +630,10 @@ double appendAids(std::string& out, const SkyChartInput& input) {
                       pcText);
   };
   if (input.dateText) words(kChartNameBaseline, *input.dateText, true, kInk);
+  // Beside the site's figures, in the room they leave, smaller if need be.
+  const double figuresEnd =
+      kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
   if (!input.magneticDeclination && input.compassNote) {
-    // Beside the site's figures, in the room they leave, smaller if need be.
-    const double figuresEnd =
-        kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
     const FittedText note =
         fitted("MAGNETIC DECLINATION " + *input.compassNote, textEnd - figuresEnd - kTitleToAidsGap,
                kHeadingFontSize, kSmallestLabelFontSize);
@@ -649,7 +649,10 @@ double appendAids(std::string& out, const SkyChartInput& input) {
       text += azimuthText(std::fabs(declination));
       text += declination < 0 ? " DEGREES WEST" : " DEGREES EAST";
     }
-    words(kFiguresBaseline, text, false, kStarColour);
+    const FittedText fit = fitted(text, textEnd - figuresEnd - kTitleToAidsGap, kHeadingFontSize,
+                                  kSmallestLabelFontSize);
+    appendTextElement(out, textEnd, kFiguresBaseline, {fit.size, Anchor::End, false, kStarColour},
+                      fit.text);
 
     out += "<g id=\"magnetic-north\">\n";
     appendCircle(out, centre, kCompassRadius, paint("none", kGrid, kGridStroke));
