@@ -171,21 +171,24 @@ OutagePeak outagePeakOfYear(SunTrack& sun, const Vector3& satellite, const Outag
     middle = first - lowSide / rate;
     for (int i = 0; i < 2; ++i) middle = std::clamp(middle - offset(middle) / rate, first, last);
   }
-  // 2. The sun's crossing of the satellite's hour circle nearest that moment is the day of
-  //    the peak: the difference of the declinations grows evenly from it. Only when the
-  //    moment falls near the middle between two crossings can the other one be as close.
+  // 2. Of the sun's crossings of the satellite's hour circle either side of that moment, the
+  //    one where the declinations differ less is the day of the peak (at a crossing the
+  //    angle is nearly that difference). Only when the two differ by about as much as the
+  //    site's parallax can move them are both searched.
   const double crossing = geocentricCrossing(sun, middle - kSecondsPerDay / 2, satelliteAngle);
+  const double other = crossing + (crossing > middle ? -kSecondsPerDay : kSecondsPerDay);
   auto inWindow = [&](double when) { return when >= first && when < last; };
-  OutagePeak best = closestApproach(sun, satellite, inWindow(crossing) ? crossing : middle);
-  constexpr double kNearlyEven = 0.35 * kSecondsPerDay;
-  if (std::abs(crossing - middle) > kNearlyEven) {
-    const double other = crossing + (crossing > middle ? -kSecondsPerDay : kSecondsPerDay);
-    if (inWindow(other)) {
-      const OutagePeak peak = closestApproach(sun, satellite, other);
-      if (peak.closestDegrees < best.closestDegrees) best = peak;
-    }
+  auto gap = [&](double when) { return std::abs(offset(when)); };
+  if (!inWindow(crossing)) return closestApproach(sun, satellite, inWindow(other) ? other : middle);
+  if (!inWindow(other)) return closestApproach(sun, satellite, crossing);
+  const double crossingGap = gap(crossing), otherGap = gap(other);
+  constexpr double kCloseCall = 0.01 * kDegree;
+  if (std::abs(crossingGap - otherGap) > kCloseCall) {
+    return closestApproach(sun, satellite, crossingGap < otherGap ? crossing : other);
   }
-  return best;
+  const OutagePeak a = closestApproach(sun, satellite, crossing);
+  const OutagePeak b = closestApproach(sun, satellite, other);
+  return a.closestDegrees <= b.closestDegrees ? a : b;
 }
 
 // The sun's radius, metres (the IAU's nominal one).

@@ -52,16 +52,6 @@ UtcParts utcPartsOf(double wholeSeconds) {
   return {calendarDateOf(dayStart), seconds / 3600, seconds / 60 % 60, seconds % 60};
 }
 
-// `value`, 0 to 9999, as `width` digits at the end of `out`.
-void appendDigits(std::string& out, int value, int width) {
-  char digits[4];
-  for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits, static_cast<std::size_t>(width));
-}
-
 // Room for the longest field text: a local ISO time with its offset is 25 characters.
 constexpr std::size_t kFieldTextSize = 64;
 
@@ -148,22 +138,30 @@ std::string motorText(double angle) {
   return text;
 }
 
-// "2026-12-24T18:03:12" and what `zone` adds after it.
+// `value`, 0 to 9999, as `width` digits from `at`; gives the end.
+char* putDigits(char* at, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+// "2026-12-24T18:03:12".
 std::string isoText(const CalendarDate& date, int hour, int minute, int second) {
-  std::string text;
-  text.reserve(25);
-  appendDigits(text, date.year, 4);
-  text += '-';
-  appendDigits(text, date.month, 2);
-  text += '-';
-  appendDigits(text, date.day, 2);
-  text += 'T';
-  appendDigits(text, hour, 2);
-  text += ':';
-  appendDigits(text, minute, 2);
-  text += ':';
-  appendDigits(text, second, 2);
-  return text;
+  char text[19];
+  char* at = putDigits(text, date.year, 4);
+  *at++ = '-';
+  at = putDigits(at, date.month, 2);
+  *at++ = '-';
+  at = putDigits(at, date.day, 2);
+  *at++ = 'T';
+  at = putDigits(at, hour, 2);
+  *at++ = ':';
+  at = putDigits(at, minute, 2);
+  *at++ = ':';
+  putDigits(at, second, 2);
+  return std::string(text, sizeof text);
 }
 
 std::string isoUtc(double utcSeconds) {
@@ -177,11 +175,11 @@ std::string isoLocal(double utcSeconds) {
   const auto offset = static_cast<int>(std::labs(local.tm_gmtoff / 60));
   std::string text = isoText({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour,
                              local.tm_min, local.tm_sec);
-  text += local.tm_gmtoff < 0 ? '-' : '+';
-  appendDigits(text, offset / 60, 2);
-  text += ':';
-  appendDigits(text, offset % 60, 2);
-  return text;
+  char zone[6] = {local.tm_gmtoff < 0 ? '-' : '+'};
+  putDigits(zone + 1, offset / 60, 2);
+  zone[3] = ':';
+  putDigits(zone + 4, offset % 60, 2);
+  return text.append(zone, sizeof zone);
 }
 
 // An outage window as an ISO 8601 interval, "2027-03-02T18:20:11Z/2027-03-02T18:28:40Z".
