@@ -354,9 +354,6 @@ double localMeanDayStart(const CalendarDate& date, double longitude) {
 }
 
 std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
-  // The stretch covers the site's day whatever its longitude, the outage passes of this year
-  // and the next, and the days of their windows on either side.
-  constexpr double kBefore = 40 * kSecondsPerDay;
   static std::mutex guard;
   static std::vector<std::pair<double, std::shared_ptr<const SunNodes>>> kept;
   const double start = utcSecondsOf(date);
@@ -364,8 +361,22 @@ std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
   for (const auto& [when, nodes] : kept) {
     if (when == start) return nodes;
   }
-  auto nodes = std::make_shared<const SunNodes>(
-      start - kBefore, utcSecondsOf({date.year + 1, 12, 31}) + kSecondsPerDay);
+  // The stretches the aids of a site read: its day, whatever its longitude, and the outage
+  // windows nextOutagePeak searches from the date (this year's, when it does not end before
+  // the date, and the next year's), with the days of their outage windows either side.
+  constexpr double kWindowMargin = 20 * kSecondsPerDay;
+  std::vector<SunNodes::Stretch> stretches = {{start - kSecondsPerDay, start + 2 * kSecondsPerDay}};
+  for (const OutageWindow& window : {kMarchWindow, kSeptemberWindow}) {
+    const auto stretch = [&](int year) {
+      return SunNodes::Stretch{
+          utcSecondsOf({year, window.firstMonth, window.firstDay}) - kWindowMargin,
+          utcSecondsOf({year, window.lastMonth, window.lastDay}) + kSecondsPerDay + kWindowMargin};
+    };
+    const SunNodes::Stretch thisYear = stretch(date.year);
+    if (start < thisYear.to - kWindowMargin) stretches.push_back(thisYear);
+    if (start > thisYear.from + kWindowMargin) stretches.push_back(stretch(date.year + 1));
+  }
+  auto nodes = std::make_shared<const SunNodes>(stretches);
   // A run has one date; a long-lived caller with many keeps the last few.
   constexpr std::size_t kKeptDates = 4;
   if (kept.size() == kKeptDates) kept.erase(kept.begin());

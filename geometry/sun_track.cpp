@@ -84,13 +84,30 @@ double apparentSunDeclination(double utcSeconds) {
   return std::atan2(v[2], std::hypot(v[0], v[1])) * ERFA_DR2D;
 }
 
-SunNodes::SunNodes(double from, double to) {
+SunNodes::SunNodes(const std::vector<Stretch>& stretches) {
+  if (stretches.empty()) return;
+  auto nodeIndex = [](double when) {
+    return static_cast<std::int64_t>(std::floor(when / kSunNodeSpacingSeconds));
+  };
+  double from = stretches.front().from, to = stretches.front().to;
+  for (const Stretch& stretch : stretches) {
+    from = std::min(from, stretch.from);
+    to = std::max(to, stretch.to);
+  }
   // The cubic reads the node before the instant's interval and the two after it.
-  first_ = static_cast<std::int64_t>(std::floor(from / kSunNodeSpacingSeconds)) - 1;
-  const auto last = static_cast<std::int64_t>(std::floor(to / kSunNodeSpacingSeconds)) + 2;
-  nodes_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(last - first_ + 1, 0)));
-  for (std::int64_t index = first_; index <= last; ++index) {
-    nodes_.push_back(apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds));
+  first_ = nodeIndex(from) - 1;
+  const std::int64_t last = nodeIndex(to) + 2;
+  const auto count = static_cast<std::size_t>(last - first_ + 1);
+  nodes_.assign(count, Vector3{});
+  present_.assign(count, false);
+  for (const Stretch& stretch : stretches) {
+    for (std::int64_t index = nodeIndex(stretch.from) - 1; index <= nodeIndex(stretch.to) + 2;
+         ++index) {
+      const auto at = static_cast<std::size_t>(index - first_);
+      if (present_[at]) continue;
+      nodes_[at] = apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds);
+      present_[at] = true;
+    }
   }
   // The table, from the nodes as a track without a site reads them: the right ascension
   // carried on through whole turns, so that a straight line between rows holds.
@@ -98,13 +115,21 @@ SunNodes::SunNodes(double from, double to) {
   const auto rows = static_cast<std::size_t>((to - tableStart_) / kSunTableSpacingSeconds) + 2;
   table_.reserve(rows);
   double previous = 0.0;
+  bool continued = false;  // the row before is in the table: carry the turns on from it
   for (std::size_t i = 0; i < rows; ++i) {
+    const double when = tableStart_ + static_cast<double>(i) * kSunTableSpacingSeconds;
+    const std::int64_t index = nodeIndex(when);
+    if (!find(index - 1) || !find(index) || !find(index + 1) || !find(index + 2)) {
+      table_.push_back({std::nan(""), std::nan("")});
+      continued = false;
+      continue;
+    }
     const Vector3 v =
-        cubicPlace(tableStart_ + static_cast<double>(i) * kSunTableSpacingSeconds,
-                   [this](std::int64_t index) -> const Vector3& { return *find(index); });
+        cubicPlace(when, [this](std::int64_t node) -> const Vector3& { return *find(node); });
     double ascension = std::atan2(v[1], v[0]);
-    if (i > 0) ascension = previous + std::remainder(ascension - previous, 2 * ERFA_DPI);
+    if (continued) ascension = previous + std::remainder(ascension - previous, 2 * ERFA_DPI);
     previous = ascension;
+    continued = true;
     table_.push_back({ascension, std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]))});
   }
 }
@@ -116,6 +141,7 @@ bool SunNodes::angles(double utcSeconds, SunAngles& angles) const {
   const double t = x - static_cast<double>(i);
   const SunAngles& a = table_[i];
   const SunAngles& b = table_[i + 1];
+  if (std::isnan(a.ascension) || std::isnan(b.ascension)) return false;
   angles = {a.ascension + t * (b.ascension - a.ascension),
             a.declination + t * (b.declination - a.declination)};
   return true;

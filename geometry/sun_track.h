@@ -36,7 +36,8 @@ double earthRotationAngle(double utcSeconds);
 double apparentSunDeclination(double utcSeconds);
 
 /// The sun's geocentric right ascension and declination of date, radians; the right ascension
-/// from the intermediate origin, not brought into one turn.
+/// from the intermediate origin, not brought into one turn. A row of the table that no
+/// stretch holds is not a number.
 struct SunAngles {
   double ascension = 0.0;
   double declination = 0.0;
@@ -52,8 +53,14 @@ inline constexpr double kSunTableSpacingSeconds = 21600.0;
 /// searches read for every satellite of every site.
 class SunNodes {
  public:
-  /// The nodes that the interpolation between `from` and `to` (seconds since 1970) reads.
-  SunNodes(double from, double to);
+  /// A stretch of time, seconds since 1970, from `from` to `to`.
+  struct Stretch {
+    double from, to;
+  };
+  /// The nodes that the interpolation between `from` and `to` reads.
+  SunNodes(double from, double to) : SunNodes(std::vector<Stretch>{{from, to}}) {}
+  /// The nodes that the interpolation within any of `stretches` reads, and no others.
+  explicit SunNodes(const std::vector<Stretch>& stretches);
   /// The angles at `utcSeconds` from the table; false outside it.
   bool angles(double utcSeconds, SunAngles& angles) const;
   /// The node `index` (at index * kSunNodeSpacingSeconds), or null outside the stretch.
@@ -61,12 +68,14 @@ class SunNodes {
     if (index < first_ || index >= first_ + static_cast<std::int64_t>(nodes_.size())) {
       return nullptr;
     }
-    return &nodes_[static_cast<std::size_t>(index - first_)];
+    const auto at = static_cast<std::size_t>(index - first_);
+    return present_[at] ? &nodes_[at] : nullptr;
   }
 
  private:
   std::int64_t first_ = 0;
   std::vector<Vector3> nodes_;
+  std::vector<bool> present_;  // which of nodes_ are computed
   double tableStart_ = 0.0;
   std::vector<SunAngles> table_;
 };
