@@ -55,11 +55,8 @@ void BM_PointingAidsWithADish(benchmark::State& state) {
 BENCHMARK(BM_PointingAidsWithADish)->Unit(benchmark::kMicrosecond);
 
 void BM_SunPlacesOfADate(benchmark::State& state) {
-  const double start = utcSecondsOf(kDate);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(SunNodes(start - 40 * kSecondsPerDay,
-                                      utcSecondsOf({kDate.year + 1, 12, 31}) + kSecondsPerDay));
-  }
+  const std::vector<SunNodes::Stretch> stretches = sunStretchesFor(kDate);
+  for (auto _ : state) benchmark::DoNotOptimize(SunNodes(stretches));
 }
 BENCHMARK(BM_SunPlacesOfADate)->Unit(benchmark::kMillisecond);
 

@@ -353,18 +353,12 @@ double localMeanDayStart(const CalendarDate& date, double longitude) {
   return utcSecondsOf(date) + west * (kSecondsPerDay / 360.0);
 }
 
-std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
-  static std::mutex guard;
-  static std::vector<std::pair<double, std::shared_ptr<const SunNodes>>> kept;
-  const double start = utcSecondsOf(date);
-  const std::lock_guard<std::mutex> lock(guard);
-  for (const auto& [when, nodes] : kept) {
-    if (when == start) return nodes;
-  }
-  // The stretches the aids of a site read: its day, whatever its longitude, and the outage
-  // windows nextOutagePeak searches from the date (this year's, when it does not end before
-  // the date, and the next year's), with the days of their outage windows either side.
+std::vector<SunNodes::Stretch> sunStretchesFor(const CalendarDate& date) {
+  // The site's day, whatever its longitude, and the outage windows nextOutagePeak searches
+  // from the date (this year's, when it does not end before the date, and the next year's),
+  // with the days of their outage windows either side.
   constexpr double kWindowMargin = 20 * kSecondsPerDay;
+  const double start = utcSecondsOf(date);
   std::vector<SunNodes::Stretch> stretches = {{start - kSecondsPerDay, start + 2 * kSecondsPerDay}};
   for (const OutageWindow& window : {kMarchWindow, kSeptemberWindow}) {
     const auto stretch = [&](int year) {
@@ -376,7 +370,18 @@ std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
     if (start < thisYear.to - kWindowMargin) stretches.push_back(thisYear);
     if (start > thisYear.from + kWindowMargin) stretches.push_back(stretch(date.year + 1));
   }
-  auto nodes = std::make_shared<const SunNodes>(stretches);
+  return stretches;
+}
+
+std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date) {
+  static std::mutex guard;
+  static std::vector<std::pair<double, std::shared_ptr<const SunNodes>>> kept;
+  const double start = utcSecondsOf(date);
+  const std::lock_guard<std::mutex> lock(guard);
+  for (const auto& [when, nodes] : kept) {
+    if (when == start) return nodes;
+  }
+  auto nodes = std::make_shared<const SunNodes>(sunStretchesFor(date));
   // A run has one date; a long-lived caller with many keeps the last few.
   constexpr std::size_t kKeptDates = 4;
   if (kept.size() == kKeptDates) kept.erase(kept.begin());

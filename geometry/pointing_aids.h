@@ -142,8 +142,11 @@ double motorAngle(double latitude, double siteLongitude, double satelliteLongitu
 /// noon at `longitude` degrees west), seconds since 1970.
 double localMeanDayStart(const CalendarDate& date, double longitude);
 
-/// The sun's places that the aids of any site on `date` read, computed once for each date
-/// and shared between threads.
+/// The stretches of time whose sun's places the aids of any site on `date` read.
+std::vector<SunNodes::Stretch> sunStretchesFor(const CalendarDate& date);
+
+/// The sun's places of those stretches, computed once for each date and shared between
+/// threads.
 std::shared_ptr<const SunNodes> sunNodesFor(const CalendarDate& date);
 
 /// The earth-fixed unit vector from `site` to the geostationary satellite at `longitude`
