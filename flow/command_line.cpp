@@ -62,8 +62,8 @@ constexpr OptionSpec kOptions[] = {
 constexpr std::string_view kUsageLine =
     "Usage: kivron [--catalogue FILE] [--place TEXT --latitude DEG --longitude DEG\n"
     "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n"
-    "              [--aids [--date YYYY-MM-DD] [--dish METRES --band BAND]\n"
-    "              [--frequency GHZ] [--offset-angle DEG]]\n";
+    "              [--aids [--date YYYY-MM-DD] [--offset-angle DEG]\n"
+    "                      [--dish METRES --band BAND|--frequency GHZ]]\n";
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 

@@ -318,9 +318,9 @@ std::vector<std::string> mountLines(const PointingAids& aids) {
 std::vector<std::string> outageWindowLines(const PointingAids& aids) {
   std::vector<std::string> lines;
   if (aids.beamWidth <= 0) return lines;
-  lines.push_back("SUN OUTAGE WINDOWS FOR A " + format("%.2f", *aids.dish.diameter) +
-                  " M DISH AT " + format("%.1f", *aids.dish.frequency) + " GHZ, HALF-POWER BEAM " +
-                  format("%.2f", aids.beamWidth) + " DEGREES:");
+  lines.push_back("SUN OUTAGE WINDOWS: A " + format("%.2f", *aids.dish.diameter) + " M DISH AT " +
+                  format("%.1f", *aids.dish.frequency) + " GHZ, HALF-POWER BEAM " +
+                  format("%.2f", aids.beamWidth) + " DEGREES");
   lines.push_back("WHEN ANY OF THE SUN'S DISC IS IN THE BEAM, UTC; THE DAY'S PEAK AND HOW CLOSE");
   lines.emplace_back();
   std::string columns = "SATELLITE";

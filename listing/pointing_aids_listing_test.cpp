@@ -115,8 +115,21 @@ TEST_F(PointingAidsListing, EveryLineFitsWithinTheLine) {
     for (const std::string& line : pointingAidsHeading(aids)) EXPECT_LE(line.size(), 79u) << line;
   }
   for (const SatelliteAids& satellite : aids.satellites) {
-    for (const std::string& row : pointingAidsRows(satellite, sample().date)) EXPECT_LE(row.size(), 79u) << row;
+    for (const std::string& row : pointingAidsRows(satellite, sample().date))
+      EXPECT_LE(row.size(), 79u) << row;
   }
+  // The widest figures of the mount's and the windows' tables.
+  aids.dish = {30.0, 60.0, 45.0};
+  aids.beamWidth = 10.0;
+  aids.mount = {90.0, true, 99.9};
+  for (SatelliteAids& satellite : aids.satellites) {
+    satellite.label = "A LABEL LONGER THAN FIFTEEN";
+    satellite.motorAngle = -179.96;
+    satellite.dishScaleElevation = -44.96;
+    satellite.springWindows = {{0, 0, {0, 10.0}}};
+  }
+  for (const std::string& line : mountLines(aids)) EXPECT_LE(line.size(), 79u) << line;
+  for (const std::string& line : outageWindowLines(aids)) EXPECT_LE(line.size(), 79u) << line;
   // A zone whose name runs long: TZ may name a zone anything.
   setenv("TZ", "<ABCDEFGHIJKLMNOPQRSTUVWXYZ>5", 1);
   tzset();
@@ -176,7 +189,7 @@ TEST_F(PointingAidsListing, FieldsForTheDataForms) {
   EXPECT_EQ(late[2].text, "2026-12-24T05:10:00Z 2026-12-24T23:59:40Z");
   EXPECT_EQ(late[3].text, "2026-12-23T23:10:00-06:00 2026-12-24T17:59:40-06:00");
   const std::vector<AidsField> east = satelliteAidsFields(aids.satellites[1]);
-  EXPECT_EQ(east[2].text, "");  // no shadow time
+  EXPECT_EQ(east[2].text, "");     // no shadow time
   EXPECT_EQ(east[0].text, "0.0");  // 359.97 rounds to 360.0: 0.0 as in the text
   EXPECT_EQ(east[10].text, "98.0");
   EXPECT_EQ(late[10].text, "-53.0");
@@ -285,12 +298,14 @@ TEST_F(PointingAidsListing, OutageWindowsOfADish) {
   aids.beamWidth = halfPowerBeamWidth(0.6, 12.0);
   SatelliteAids& alignment = aids.satellites[0];
   alignment.springWindows = {
-      {at({2027, 3, 5}, 18, 30, 10), at({2027, 3, 5}, 18, 37, 20), {at({2027, 3, 5}, 18, 33, 45), 0.41}},
+      {at({2027, 3, 5}, 18, 30, 10),
+       at({2027, 3, 5}, 18, 37, 20),
+       {at({2027, 3, 5}, 18, 33, 45), 0.41}},
       {at({2027, 3, 6}, 18, 29, 40), at({2027, 3, 6}, 18, 36, 50), alignment.springOutage}};
   aids.satellites.resize(1);
   const std::vector<std::string> lines = outageWindowLines(aids);
   const std::vector<std::string> expected = {
-      "SUN OUTAGE WINDOWS FOR A 0.60 M DISH AT 12.0 GHZ, HALF-POWER BEAM 2.91 DEGREES:",
+      "SUN OUTAGE WINDOWS: A 0.60 M DISH AT 12.0 GHZ, HALF-POWER BEAM 2.91 DEGREES",
       "WHEN ANY OF THE SUN'S DISC IS IN THE BEAM, UTC; THE DAY'S PEAK AND HOW CLOSE",
       "",
       "SATELLITE       PASS   DAY      START PEAK  END   CLOSEST",

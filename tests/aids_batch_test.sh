@@ -113,7 +113,7 @@ check "dish status" 0 $?
 check "the mount's settings" "MOUNT: POLAR AXIS 33.7 DEGREES ABOVE THE NORTH HORIZON, DECLINATION 5.5" \
   "$(grep '^MOUNT: ' "$work/dish.txt")"
 check "galaxy on the mount" "*GALAXY III       2.3E   28.8" "$(grep '^\*GALAXY III       [0-9.]*[EW] ' "$work/dish.txt")"
-check "the beam" "SUN OUTAGE WINDOWS FOR A 0.60 M DISH AT 12.0 GHZ, HALF-POWER BEAM 2.91 DEGREES:" \
+check "the beam" "SUN OUTAGE WINDOWS: A 0.60 M DISH AT 12.0 GHZ, HALF-POWER BEAM 2.91 DEGREES" \
   "$(grep '^SUN OUTAGE WINDOWS' "$work/dish.txt")"
 check "longest line with a dish" 1 "$(awk 'length > 79 { n++ } END { print n ? 0 : 1 }' "$work/dish.txt")"
 check "dish csv and json" "2.91 2.3 28.8 9|2.91 2.3 28.8 9" "$(
