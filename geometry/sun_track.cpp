@@ -99,14 +99,14 @@ SunNodes::SunNodes(const std::vector<Stretch>& stretches) {
   const std::int64_t last = nodeIndex(to) + 2;
   const auto count = static_cast<std::size_t>(last - first_ + 1);
   nodes_.assign(count, Vector3{});
-  present_.assign(count, false);
+  present_.assign(count, 0);
   for (const Stretch& stretch : stretches) {
     for (std::int64_t index = nodeIndex(stretch.from) - 1; index <= nodeIndex(stretch.to) + 2;
          ++index) {
       const auto at = static_cast<std::size_t>(index - first_);
-      if (present_[at]) continue;
+      if (present_[at] != 0) continue;
       nodes_[at] = apparentSunIntermediate(static_cast<double>(index) * kSunNodeSpacingSeconds);
-      present_[at] = true;
+      present_[at] = 1;
     }
   }
   // The table, from the nodes as a track without a site reads them: the right ascension
@@ -166,6 +166,16 @@ const Vector3& SunTrack::node(std::int64_t index) {
 }
 
 Vector3 SunTrack::intermediate(double utcSeconds) {
+  // Within the shared stretches the four nodes stand one after another.
+  if (shared_) {
+    const auto first =
+        static_cast<std::int64_t>(std::floor(utcSeconds / kSunNodeSpacingSeconds)) - 1;
+    if (const Vector3* four = shared_->findFour(first)) {
+      return cubicPlace(utcSeconds, [four, first](std::int64_t index) -> const Vector3& {
+        return four[index - first];
+      });
+    }
+  }
   return cubicPlace(utcSeconds,
                     [this](std::int64_t index) -> const Vector3& { return node(index); });
 }

@@ -69,13 +69,23 @@ class SunNodes {
       return nullptr;
     }
     const auto at = static_cast<std::size_t>(index - first_);
-    return present_[at] ? &nodes_[at] : nullptr;
+    return present_[at] != 0 ? &nodes_[at] : nullptr;
+  }
+  /// The four nodes from `index` on, one after another, or null unless all are here.
+  const Vector3* findFour(std::int64_t index) const {
+    if (index < first_ || index + 4 > first_ + static_cast<std::int64_t>(nodes_.size())) {
+      return nullptr;
+    }
+    const auto at = static_cast<std::size_t>(index - first_);
+    const bool all = present_[at] != 0 && present_[at + 1] != 0 && present_[at + 2] != 0 &&
+                     present_[at + 3] != 0;
+    return all ? &nodes_[at] : nullptr;
   }
 
  private:
   std::int64_t first_ = 0;
   std::vector<Vector3> nodes_;
-  std::vector<bool> present_;  // which of nodes_ are computed
+  std::vector<unsigned char> present_;  // which of nodes_ are computed
   double tableStart_ = 0.0;
   std::vector<SunAngles> table_;
 };

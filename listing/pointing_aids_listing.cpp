@@ -114,6 +114,29 @@ std::string compassText(const std::optional<double>& bearing) {
 
 // `value` with `digits` decimals, as printf's "%.*f" writes it (the data forms write many).
 std::string fixed(double value, int digits) {
+  // Away from a tie the figure rounds as printf rounds it, in whole numbers; at a tie (or a
+  // figure too large) the exact decimal form decides, as printf's does.
+  const double scale = digits == 1 ? 10.0 : 100.0;
+  const double scaled = std::abs(value) * scale;
+  constexpr double kLargest = 1e12;
+  constexpr double kNearTie = 1e-6;
+  if ((digits == 1 || digits == 2) && scaled < kLargest &&
+      std::abs(scaled - std::floor(scaled) - 0.5) > kNearTie) {
+    auto whole = static_cast<long long>(std::floor(scaled + 0.5));
+    char text[24];
+    char* at = text + sizeof text;
+    for (int i = 0; i < digits; ++i) {
+      *--at = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+    *--at = '.';
+    do {
+      *--at = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole > 0);
+    if (std::signbit(value)) *--at = '-';
+    return std::string(at, text + sizeof text);
+  }
   char text[32];
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits);
@@ -430,7 +453,7 @@ std::vector<AidsField> siteAidsFields(const PointingAids& aids) {
   note.erase(0, note.find_first_not_of(' '));  // the heading's column for a single digit
   return {
       {names[0], isoDate(aids.date), false},
-      {names[1], usable ? format("%.2f", aids.compass.declination) : "", true},
+      {names[1], usable ? fixed(aids.compass.declination, 2) : "", true},
       {names[2], note, false},
       {names[3], tenths(aids.mount.axisElevation), true},
       {names[4], aids.mount.declination ? tenths(*aids.mount.declination) : "", true},

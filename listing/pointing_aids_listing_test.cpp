@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -319,6 +320,31 @@ TEST_F(PointingAidsListing, OutageWindowsOfADish) {
             "2027-03-05T18:30:10Z/2027-03-05T18:37:20Z 2027-03-06T18:29:40Z/2027-03-06T18:36:50Z");
   EXPECT_EQ(fields[9].text, "");
   EXPECT_EQ(siteAidsFields(aids)[5].text, "2.91");
+}
+
+// The data forms' figures are written as printf writes them, ties and all.
+TEST_F(PointingAidsListing, FiguresAsPrintfWritesThem) {
+  SatelliteAids satellite = sample().satellites[0];
+  auto printf = [](const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return std::string(text) == "-0.0" ? std::string("0.0") : std::string(text);
+  };
+  std::vector<double> values = {0.05,   0.15,  0.25,  0.35,  -0.05,  2.675,     1.005,    179.95,
+                                -89.95, 0.125, 0.375, 1e-12, -1e-12, 359.99999, 12345.675};
+  unsigned state = 24;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    values.push_back((static_cast<double>(state % 2000000u) - 1000000.0) / 5000.0);
+  }
+  for (const double value : values) {
+    SCOPED_TRACE(value);
+    satellite.skew = value;
+    satellite.springOutage.closestDegrees = std::abs(value);
+    const std::vector<AidsField> fields = satelliteAidsFields(satellite);
+    ASSERT_EQ(fields[1].text, printf("%.1f", value));
+    ASSERT_EQ(fields[5].text, printf("%.2f", std::abs(value)));
+  }
 }
 
 }  // namespace
