@@ -33,6 +33,10 @@ enum OptionCode : int {
   kCatalogue,
   kAids,
   kDate,
+  kDish,
+  kBand,
+  kFrequency,
+  kOffsetAngle,
   kHelp,
   kVersion,
 };
@@ -48,6 +52,10 @@ constexpr OptionSpec kOptions[] = {
     {"catalogue", required_argument, "FILE", "your own satellites instead of the built-in ones"},
     {"aids", no_argument, nullptr, "the pointing aids: compass bearing, LNB skew, sun times"},
     {"date", required_argument, "YYYY-MM-DD", "the day of the aids (default: today in UTC)"},
+    {"dish", required_argument, "METRES", "the dish's diameter, for its sun outage windows"},
+    {"band", required_argument, "BAND", "the dish's band: C, Ku or Ka (or --frequency)"},
+    {"frequency", required_argument, "GHZ", "the frequency it receives, in GHz"},
+    {"offset-angle", required_argument, "DEG", "an offset dish's offset, for its mount scale"},
     {"help", no_argument, nullptr, "show this text and exit"},
     {"version", no_argument, nullptr, "show the version and exit"},
 };
@@ -55,7 +63,8 @@ constexpr OptionSpec kOptions[] = {
 constexpr std::string_view kUsageLine =
     "Usage: kivron [--catalogue FILE] [--place TEXT --latitude DEG --longitude DEG\n"
     "              | --sites FILE] [--format FORMAT] [--printer] [--jobs N]\n"
-    "              [--aids [--date YYYY-MM-DD]]\n";
+    "              [--aids [--date YYYY-MM-DD] [--offset-angle DEG]\n"
+    "                      [--dish METRES --band BAND|--frequency GHZ]]\n";
 // After a wrong option, on the same line as the reason: a script's log keeps one line.
 constexpr std::string_view kShortUsage = " (usage: kivron [OPTION]...; kivron --help lists them)";
 
@@ -136,6 +145,8 @@ struct OptionScan {
   CommandLine line;
   bool formatGiven = false;
   bool jobsGiven = false;
+  bool bandGiven = false;
+  bool frequencyGiven = false;
   bool help = false;
   bool version = false;
   std::optional<CommandLineError> firstError;  // the first value or option refused
@@ -204,6 +215,28 @@ std::optional<CommandLineError> takeOption(int code, const std::string& value, O
                           "not a day written YYYY-MM-DD, from " + std::to_string(kFirstAidsYear) +
                               " to " + std::to_string(kLastAidsYear));
       }
+      break;
+    case kDish:
+    case kFrequency:
+    case kOffsetAngle: {
+      std::string why;
+      std::optional<double>& target = code == kDish        ? line.dish.diameter
+                                      : code == kFrequency ? line.dish.frequency
+                                                           : line.dish.offsetAngle;
+      if (code == kFrequency && scan.bandGiven)
+        return usageError("--band and --frequency: give one");
+      target = code == kDish        ? parseDishDiameter(value, why)
+               : code == kFrequency ? parseFrequency(value, why)
+                                    : parseOffsetAngle(value, why);
+      scan.frequencyGiven = scan.frequencyGiven || code == kFrequency;
+      if (!target) return valueError(code, value, why);
+      break;
+    }
+    case kBand:
+      if (scan.frequencyGiven) return usageError("--band and --frequency: give one");
+      scan.bandGiven = true;
+      line.dish.frequency = parseBand(value);
+      if (!line.dish.frequency) return valueError(code, value, "not one of C, Ku, Ka");
       break;
     case kHelp:
       scan.help = true;
@@ -316,6 +349,13 @@ std::variant<CommandLine, CommandLineError> checkCombination(OptionScan scan) {
         "--latitude and --longitude, or --sites");
   }
   if (line.aidsDate && !line.aids) return usageError("--date needs --aids");
+  const DishOptions& dish = line.dish;
+  if ((dish.diameter || dish.frequency || dish.offsetAngle) && !line.aids) {
+    return usageError("--dish, --band, --frequency and --offset-angle need --aids");
+  }
+  if (const std::optional<std::string> problem = dishOptionsProblem(dish)) {
+    return usageError(*problem);
+  }
   if (line.printer && line.format != &listingFormats().front()) {
     return usageError("--printer takes the text listing only");
   }

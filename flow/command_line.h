@@ -30,6 +30,7 @@ struct CommandLine {
   std::string cataloguePath;              // empty: the built-in catalogue
   bool aids = false;                      // --aids: the pointing aids after the listing
   std::optional<CalendarDate> aidsDate;   // --date: their day (none: today in UTC)
+  DishOptions dish;                       // --dish, --band/--frequency, --offset-angle
 };
 
 /// Why the command line was refused: one line naming the option and why. `showUsage` adds

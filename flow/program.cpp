@@ -55,6 +55,7 @@ PassRequest passRequestOf(const CommandLine& line) {
   PassRequest request;
   request.arc = line.format->drawsArc;
   if (line.aids) request.aidsDate = aidsDateOf(line);
+  request.dish = line.dish;
   return request;
 }
 
@@ -185,7 +186,7 @@ int runProgram(int argc, char** argv) {
   PrinterDevice printer = PrinterDevice::fromEnvironment();
   // Today is asked only for the aids: reading the clock and the zone costs a run without them.
   AidsRequest aids;
-  if (line.aids) aids = {true, aidsDateOf(line)};
+  if (line.aids) aids = {true, aidsDateOf(line), line.dish};
   return runDialogue(*console, printer, processEnvironment(), &entries, aids);
 }
 

@@ -84,6 +84,7 @@ int runDialogue(Console& console, ByteSink& printerDevice, const char* const* en
     writeHeading(channel, site.placeName, site.regionName, site.latitude, site.longitude);
     PassRequest request;
     if (aids.wanted) request.aidsDate = aids.date;
+    request.dish = aids.dish;
     // The catalogue handed in is walked where it is; only without one is the built-in cut.
     CatalogueEntries builtIn;
     if (!catalogue) builtIn = builtInCatalogueEntries();

@@ -402,7 +402,7 @@ namespace {
 struct AidsDialogue {
   explicit AidsDialogue(std::string_view typed, MemoryConsole::Options options = redirected())
       : keys(typed, ScriptedKeys::Typing::OneByOne), console(keys, options) {
-    status = runDialogue(console, printer, nullptr, nullptr, AidsRequest{true, {2026, 12, 24}});
+    status = runDialogue(console, printer, nullptr, nullptr, AidsRequest{true, {2026, 12, 24}, {}});
   }
   ScriptedKeys keys;
   MemoryConsole console;
@@ -472,9 +472,10 @@ TEST(ProgramDriverAids, OnThePrinterAfterTheUnchangedListing) {
 TEST(ProgramDriverAids, OnTheTerminalTheListingScrollsUpToTheAids) {
   AidsDialogue aids(kParisTexas, MemoryConsole::Options{});
   EXPECT_EQ(aids.status, kExitNormal);
-  // The last aids row stands above the cursor's empty row; the label row stays blank.
+  // The last row of the aids, the mount's, stands above the cursor's empty row; the label
+  // row stays blank.
   EXPECT_EQ(aids.console.row(22).substr(0, 15), "SATCOM C-1     ");
-  EXPECT_EQ(aids.console.row(23).substr(0, 26), "AURORA 1        241.3  +48");
+  EXPECT_EQ(aids.console.row(23).substr(0, 22), "AURORA 1         53.3W");
   EXPECT_EQ(aids.console.row(24), "");
   EXPECT_EQ(aids.console.row(25), "");
 }
@@ -485,8 +486,9 @@ TEST(ProgramDriverAids, NothingListedStillGivesTheHeading) {
   const std::string& output = aids.console.output();
   const std::size_t at = output.find("POINTING AIDS FOR 2026-12-24 (UTC)\n");
   ASSERT_NE(at, std::string::npos);
-  // The column headings close it: no satellite, no row.
-  EXPECT_TRUE(output.ends_with("AUTUMN OUTAGE\n")) << output.substr(at);
+  // The column headings close each table: no satellite, no row.
+  EXPECT_NE(output.find("AUTUMN OUTAGE\n\nMOUNT: ", at), std::string::npos) << output.substr(at);
+  EXPECT_TRUE(output.ends_with("\nSATELLITE       MOTOR\n")) << output.substr(at);
 }
 
 }  // namespace

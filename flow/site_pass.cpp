@@ -20,8 +20,8 @@ std::vector<AidedSatellite> aidedSatellitesOf(const std::vector<ListedSatellite>
   std::vector<AidedSatellite> aided;
   aided.reserve(listed.size());
   for (const ListedSatellite& satellite : listed) {
-    aided.push_back(
-        {satellite.entry.label, satellite.entry.longitude, satellite.evaluation.angles.azimuth});
+    aided.push_back({satellite.entry.label, satellite.entry.longitude,
+                     satellite.evaluation.angles.azimuth, satellite.evaluation.angles.elevation});
   }
   return aided;
 }
@@ -95,8 +95,15 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       result.arc = geostationaryArc(site.latitude, site.longitude, site.latitudeText);
     }
     if (request.aidsDate) {
-      result.aids = computePointingAids(*request.aidsDate, site.latitude, site.longitude,
-                                        aidedSatellitesOf(result.satellites));
+      // The declination a polar mount is set to: the one the listing states with its
+      // alignment point.
+      std::optional<double> declination;
+      if (!result.satellites.empty() && result.satellites.front().passCounter == 1.0f) {
+        declination = result.satellites.front().evaluation.declination;
+      }
+      result.aids =
+          computePointingAids(*request.aidsDate, site.latitude, site.longitude,
+                              aidedSatellitesOf(result.satellites), request.dish, declination);
     }
   } catch (const FatalError& error) {
     result.failure = error;

@@ -30,6 +30,7 @@ inline constexpr float kPassLimit = 360.0f;
 struct PassRequest {
   bool arc = false;                      // the site's geostationary arc, which the sky chart draws
   std::optional<CalendarDate> aidsDate;  // the pointing aids for that day (--aids)
+  DishOptions dish;                      // the user's dish, for the aids
 };
 
 /// Evaluates the entries for `site` in order, at most kPassLimit of them, the first on the

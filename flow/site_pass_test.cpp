@@ -74,7 +74,7 @@ TEST(ListingWithoutQuestions, AidsAreTheDialoguesByteForByte) {
       SCOPED_TRACE(dayName(day) + " " + site.place + " " + site.latitude + " " + site.longitude);
       const SiteResult result = resultFor(site, aidsOn(day));
       ASSERT_TRUE(result.aids);
-      const AidsRequest aids{true, day};
+      const AidsRequest aids{true, day, {}};
       EXPECT_EQ(textListing(result, false), dialogueListing(site, false, aids).screen);
       EXPECT_EQ(textListing(result, true), dialogueListing(site, true, aids).printer);
     }

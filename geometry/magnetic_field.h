@@ -13,6 +13,9 @@ inline constexpr double kWmmLastYear = 2030.0;
 /// own blackout zone around the magnetic poles, where its makers warn the declination is
 /// unreliable.
 inline constexpr double kWeakestCompassFieldNt = 2000.0;
+/// Below this, and not below kWeakestCompassFieldNt, the model's makers advise caution: the
+/// needle still settles, but local disturbances turn it more.
+inline constexpr double kCautionCompassFieldNt = 6000.0;
 
 /// The field at one place and time; components in nT, angles in degrees.
 struct MagneticField {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 namespace kivron {
@@ -58,39 +60,51 @@ TEST(PointingAids, DeclinationOfTheSiteOnTheDate) {
             CompassVerdict::OutsideModelYears);
 }
 
-// The skew as geometry gives it, independently of the formula: the earth's axis (the
-// polarisation of a geostationary satellite's vertical channel) and the local vertical,
-// both projected on the plane across the line of sight, the angle from the vertical to the
-// axis counted clockwise for an eye looking along the line of sight. On a sphere with the
-// orbit at 6.61 earth radii; the formula agrees to within about 1.5 degrees.
+// The skew as geometry gives it, written here from first principles: the site on the WGS 84
+// ellipsoid, the satellite at the geostationary radius, the earth's axis (the polarisation of
+// a geostationary satellite's vertical channel) and the site's vertical (the ellipsoid's
+// normal) both projected on the plane across the line of sight, the angle from the vertical
+// to the axis counted clockwise for an eye looking along the line of sight.
 double geometricSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+  constexpr double r = 42164172.0;
   const double phi = latitude * kDegree, site = -siteLongitude * kDegree;
   const double satellite = -satelliteLongitude * kDegree;
+  const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
   const Vector3 up = {std::cos(phi) * std::cos(site), std::cos(phi) * std::sin(site),
                       std::sin(phi)};
-  Vector3 sight = {6.61 * std::cos(satellite) - up[0], 6.61 * std::sin(satellite) - up[1], -up[2]};
+  const Vector3 position = {n * up[0], n * up[1], n * (1 - e2) * up[2]};
+  Vector3 sight = {r * std::cos(satellite) - position[0], r * std::sin(satellite) - position[1],
+                   -position[2]};
   const double length = std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]);
   for (double& c : sight) c /= length;
   auto across = [&](const Vector3& v) {
     const double along = v[0] * sight[0] + v[1] * sight[1] + v[2] * sight[2];
     return Vector3{v[0] - along * sight[0], v[1] - along * sight[1], v[2] - along * sight[2]};
   };
-  const Vector3 a = across(up), b = across({0, 0, 1});
-  const Vector3 cross = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                         a[0] * b[1] - a[1] * b[0]};
+  const Vector3 p = across(up), q = across({0, 0, 1});
+  const Vector3 cross = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2],
+                         p[0] * q[1] - p[1] * q[0]};
   double angle = std::atan2(cross[0] * sight[0] + cross[1] * sight[1] + cross[2] * sight[2],
-                            a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
+                            p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) /
                  kDegree;
   if (angle > 90) angle -= 180;  // a polarisation has no head: the axis and its opposite
-  if (angle < -90) angle += 180;
+  if (angle <= -90) angle += 180;
   return angle;
+}
+
+// The usual formula, which takes the satellite as infinitely far away.
+double formulaSkew(double latitude, double siteLongitude, double satelliteLongitude) {
+  return std::atan(std::sin((satelliteLongitude - siteLongitude) * kDegree) /
+                   std::tan(latitude * kDegree)) /
+         kDegree;
 }
 
 TEST(PointingAids, SkewSignAndSize) {
   struct Case {
     const char* site;
     double latitude, siteLongitude, satelliteLongitude;  // degrees west
-    double skew;                                         // the formula, by hand
+    double formula;                                      // the usual formula, by hand
   };
   constexpr Case kCases[] = {
       {"north, satellite west", 45.0, 0.0, 30.0, 26.565},
@@ -99,23 +113,41 @@ TEST(PointingAids, SkewSignAndSize) {
       {"south, satellite east", -33.0, -150.0, -170.0, 27.774},
       {"Paris, Texas, GALAXY III", 33.7, 95.5, 93.5, -2.996},
       {"London, 19.2 east", 51.5, 0.0, -19.2, -14.660},
-      {"on the site's meridian", 40.0, 76.5, 76.5, 0.0},
-      {"southern meridian", -33.9, 208.8, 208.8, 0.0},
+      {"far west, low", 10.0, 0.0, 75.0, 79.7},
+      {"far east, south", -60.0, 0.0, -70.0, 28.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.site);
     const double skew = lnbSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
-    EXPECT_NEAR(skew, c.skew, 0.001);
-    const double geometric = geometricSkew(c.latitude, c.siteLongitude, c.satelliteLongitude);
-    EXPECT_NEAR(skew, geometric, 1.5);
-    if (c.skew != 0) {
-      EXPECT_EQ(skew > 0, geometric > 0);
+    EXPECT_NEAR(formulaSkew(c.latitude, c.siteLongitude, c.satelliteLongitude), c.formula, 0.05);
+    // The exact angle: the geometry's, not the formula's, which is off by up to 0.4 degree.
+    EXPECT_NEAR(skew, geometricSkew(c.latitude, c.siteLongitude, c.satelliteLongitude), 1e-9);
+    EXPECT_NEAR(skew, c.formula, 0.4);
+    EXPECT_EQ(skew > 0, c.formula > 0);
+  }
+  // On the site's meridian exactly none, in both hemispheres and under the satellite.
+  EXPECT_EQ(lnbSkew(40.0, 76.5, 76.5), 0.0);
+  EXPECT_EQ(lnbSkew(-33.9, 208.8, 208.8), 0.0);
+  EXPECT_EQ(lnbSkew(-30.0, -118.4, -118.4), 0.0);
+  EXPECT_EQ(lnbSkew(0.0, 10.0, 10.0), 0.0);
+  // On the equator itself, a quarter turn off the meridian (either way is the same line).
+  EXPECT_NEAR(std::abs(lnbSkew(0.0, 10.0, 20.0)), 90.0, 1e-9);
+  EXPECT_NEAR(std::abs(lnbSkew(0.0, 10.0, 0.0)), 90.0, 1e-9);
+}
+
+TEST(PointingAids, ExactSkewOverTheVisibleArc) {
+  // Sites of both hemispheres, satellites across the arc each sees, far east and far west.
+  for (double latitude = -75.0; latitude <= 75.0; latitude += 7.5) {
+    for (double site : {-170.0, -20.0, 0.0, 95.5, 179.0}) {
+      for (double offset = -75.0; offset <= 75.0; offset += 5.0) {
+        if (latitude == 0 && offset == 0) continue;  // under the satellite: no vertical across
+        const double skew = lnbSkew(latitude, site, site + offset);
+        const double expected = geometricSkew(latitude, site, site + offset);
+        ASSERT_NEAR(std::remainder(skew - expected, 180.0), 0.0, 1e-9)
+            << latitude << " " << site << " " << offset;
+      }
     }
   }
-  // On the equator itself, a quarter turn off the meridian.
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 20.0), 90.0);
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 0.0), -90.0);
-  EXPECT_EQ(lnbSkew(0.0, 10.0, 10.0), 0.0);
 }
 
 // Each shadow time, checked by the sun's azimuth at that instant from a fresh track: the sun
@@ -280,7 +312,7 @@ TEST(PointingAids, OneRecordPerListedSatellite) {
   EXPECT_EQ(alignment.skew, 0.0);
   EXPECT_NEAR(*alignment.compassBearing, 180.0 - aids.compass.declination, 1e-4);
   EXPECT_EQ(alignment.shadowTimes.size(), 1u);
-  EXPECT_NEAR(aids.satellites[1].skew, -2.996, 0.001);
+  EXPECT_NEAR(aids.satellites[1].skew, geometricSkew(33.7, 95.5, 93.5), 1e-9);
   EXPECT_GT(aids.satellites[1].springOutage.utcSeconds, utcSecondsOf({2027, 2, 15}));
   EXPECT_LT(aids.satellites[1].autumnOutage.utcSeconds, utcSecondsOf({2027, 11, 1}));
 }
@@ -332,6 +364,141 @@ TEST(PointingAids, ValuesStayInRangeAtTheEdges) {
       EXPECT_TRUE(std::isfinite(satellite.springOutage.closestDegrees));
     }
   }
+}
+
+// The motor's angle, worked by hand: the site's distance from the earth's axis N cos(lat)
+// (N = a / sqrt(1 - e2 sin2 lat), WGS 84), the satellite at r = 42,164,172 m; in the site's
+// meridian the satellite lies r cos(d) - N cos(lat) out and r sin(d) east, d the satellite's
+// longitude east of the site's, and the angle is atan2 of the two.
+TEST(PointingAids, MotorAnglesWorkedByHand) {
+  struct Case {
+    const char* what;
+    double latitude, siteLongitude, satelliteLongitude;  // degrees west
+    double angle;                                        // east positive
+  };
+  constexpr Case kCases[] = {
+      // N cos 45 = 4,517,591 m; 36,515,244 - 4,517,591 = 31,997,653 out, 21,082,086 west.
+      {"45 N, 30 to the west", 45.0, 0.0, 30.0, -33.3794},
+      // N cos 33.9 = 5,299,453 m; 21,082,086 - 5,299,453 = 15,782,633 out, 36,515,244 east.
+      {"33.9 S, 60 to the east", -33.9, 151.2, 91.2, 66.6250},
+      // On the equator, a quarter turn: 0 - 6,378,137 out, 42,164,172 east.
+      {"the equator, 90 to the east", 0.0, 10.0, -80.0, 98.6019},
+      // N cos 60 = 3,197,105 m; 41,523,603 - 3,197,105 = 38,326,499 out, 7,321,732 east.
+      {"60 N, 10 to the east", 60.0, 100.0, 90.0, 10.8152},
+      // N cos 70 = 2,187,928 m; 29,814,572 - 2,187,928 = 27,626,644 out, 29,814,572 west.
+      {"70 S, 45 to the west", -70.0, -170.0, -125.0, -47.1813},
+      {"the site's meridian", 40.0, 76.5, 76.5, 0.0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(motorAngle(c.latitude, c.siteLongitude, c.satelliteLongitude), c.angle, 1e-4);
+  }
+}
+
+TEST(PointingAids, MountAndOffsetScaleOfTheListing) {
+  // The elevation on an offset dish's scale is the listed elevation less the offset; the
+  // polar axis stands at the latitude, towards the pole the site sees.
+  const AidedSatellite listed[] = {{"Alignment Point", 95.5f, 180.0f, 50.8f},
+                                   {"LOW EAST", 20.0f, 110.0f, 12.5f}};
+  const PointingAids north = computePointingAids({2026, 12, 24}, 33.7, 95.5, listed,
+                                                 {std::nullopt, std::nullopt, 22.0}, 5.5);
+  EXPECT_DOUBLE_EQ(north.mount.axisElevation, 33.7);
+  EXPECT_FALSE(north.mount.southern);
+  EXPECT_EQ(north.mount.declination, 5.5);
+  EXPECT_NEAR(*north.satellites[0].dishScaleElevation, 28.8, 1e-5);
+  EXPECT_NEAR(*north.satellites[1].dishScaleElevation, -9.5, 1e-5);
+  EXPECT_EQ(north.satellites[0].motorAngle, 0.0);
+  EXPECT_GT(north.satellites[1].motorAngle, 75.5);  // the hour angle exceeds the longitudes'
+  EXPECT_EQ(north.beamWidth, 0.0);
+  EXPECT_TRUE(north.satellites[0].springWindows.empty());
+  const PointingAids south = computePointingAids({2026, 12, 24}, -33.9, 208.8, listed);
+  EXPECT_DOUBLE_EQ(south.mount.axisElevation, 33.9);
+  EXPECT_TRUE(south.mount.southern);
+  EXPECT_FALSE(south.satellites[0].dishScaleElevation);
+}
+
+TEST(PointingAids, TheSitesMeanSolarDay) {
+  // The 24 hours centred on the mean noon, 240 s later for each degree west.
+  const double midnight = utcSecondsOf({2026, 12, 24});
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 0.0), midnight);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 95.5), midnight + 95.5 * 240);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, -151.2), midnight - 151.2 * 240);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 180.0), midnight + 43200);
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, -180.0), midnight + 43200);  // the same meridian
+  EXPECT_EQ(localMeanDayStart({2026, 12, 24}, 193.33), localMeanDayStart({2026, 12, 24}, -166.67));
+  // Near 180 degrees the UTC day held two times of one azimuth, the next day none; the site's
+  // own day holds one every day.
+  const SiteFrame site(20.0, -179.5);
+  const Vector3 toSatellite = satelliteEarthFixedDirection(site, 179.5);
+  const double azimuth = toSkyDirection(site.toLocal(toSatellite)).azimuth;
+  for (int day = 20; day <= 27; ++day) {
+    SCOPED_TRACE(day);
+    SunTrack track(site);
+    EXPECT_EQ(shadowTimes(track, localMeanDayStart({2026, 12, day}, 179.5), azimuth).size(), 1u);
+  }
+}
+
+TEST(PointingAids, CalendarArithmeticMatchesTheCLibrary) {
+  // Every day from 1899 to 2101, both ways, against timegm and gmtime_r.
+  for (double when = utcSecondsOf({1899, 1, 1}); when < utcSecondsOf({2102, 1, 1}); when += 86400) {
+    const auto seconds = static_cast<std::time_t>(when);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    const CalendarDate date{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+    ASSERT_EQ(utcSecondsOf(date), static_cast<double>(timegm(&parts)));
+    const CalendarDate back = calendarDateOf(when + 86399.9);
+    ASSERT_EQ(back.year, date.year);
+    ASSERT_EQ(back.month, date.month);
+    ASSERT_EQ(back.day, date.day);
+  }
+}
+
+TEST(PointingAids, SharedSunPlacesAreTheTracksOwn) {
+  // A track reading a date's shared nodes gives what one computing its own gives.
+  const SiteFrame site(-33.9, 151.2);
+  SunTrack own(site);
+  SunTrack shared(site, sunNodesFor({2026, 12, 24}));
+  for (double when = utcSecondsOf({2026, 12, 1}); when < utcSecondsOf({2027, 12, 1});
+       when += 3.7 * 86400) {
+    const Vector3 a = own.earthFixedDirection(when), b = shared.earthFixedDirection(when);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(a[i], b[i]);
+  }
+  EXPECT_EQ(sunNodesFor({2026, 12, 24}), sunNodesFor({2026, 12, 24}));  // computed once
+}
+
+TEST(PointingAids, OutageWindowsHoldTheSunInTheBeam) {
+  // A 0.6 m Ku dish (2.91 degrees) and a 3 m C dish (1.75): each day's window opens and
+  // closes where the sun's edge meets the half-power beam, its peak inside, days in order.
+  const SiteFrame site(33.7, -95.5);
+  const Vector3 satellite = satelliteEarthFixedDirection(site, 93.5);
+  for (const auto& [diameter, frequency] : {std::pair{0.6, 12.0}, std::pair{3.0, 4.0}}) {
+    SCOPED_TRACE(diameter);
+    SunTrack track(site);
+    const OutagePeak peak =
+        nextOutagePeak(track, satellite, OutagePass::March, utcSecondsOf({2026, 12, 24}));
+    const double beam = halfPowerBeamWidth(diameter, frequency);
+    const std::vector<OutageWindowDay> days = outageWindows(track, satellite, peak, beam);
+    ASSERT_GE(days.size(), 5u);
+    ASSERT_LE(days.size(), 16u);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      const OutageWindowDay& day = days[i];
+      const double radius = std::asin(695700e3 / track.distance(day.peak.utcSeconds)) / kDegree;
+      const double limit = beam / 2 + radius;
+      EXPECT_NEAR(angleBetween(track.earthFixedDirection(day.start), satellite), limit, 1e-4);
+      EXPECT_NEAR(angleBetween(track.earthFixedDirection(day.end), satellite), limit, 1e-4);
+      EXPECT_LT(day.start, day.peak.utcSeconds);
+      EXPECT_LT(day.peak.utcSeconds, day.end);
+      EXPECT_LE(day.peak.closestDegrees, limit);
+      if (i > 0) {
+        EXPECT_NEAR(day.start - days[i - 1].start, 86400, 600);
+      }
+    }
+    EXPECT_NE(std::find_if(
+                  days.begin(), days.end(),
+                  [&](const OutageWindowDay& d) { return d.peak.utcSeconds == peak.utcSeconds; }),
+              days.end());
+  }
+  EXPECT_NEAR(halfPowerBeamWidth(0.6, 12.0), 70 * 0.0249827 / 0.6, 1e-4);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ Vector3 SiteFrame::localDirectionTo(const Vector3& target) const {
 SkyDirection toSkyDirection(const Vector3& local) {
   double azimuth = std::atan2(local[0], local[1]) / kDegree;
   if (azimuth < 0) azimuth += 360.0;
-  const double elevation = std::atan2(local[2], std::hypot(local[0], local[1])) / kDegree;
+  const double elevation =
+      std::atan2(local[2], std::sqrt(local[0] * local[0] + local[1] * local[1])) / kDegree;
   return {azimuth, elevation};
 }
 

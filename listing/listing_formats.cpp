@@ -157,7 +157,12 @@ void appendCsvAids(std::string& out, const std::vector<AidsField>& fields, std::
   }
   for (const AidsField& field : fields) {
     out += ',';
-    appendCsvField(out, field.text, false);
+    // Numbers and lists of ISO times hold no character CSV quotes: as they stand.
+    if (field.number || field.list) {
+      out += field.text;
+    } else {
+      appendCsvField(out, field.text, false);
+    }
   }
 }
 

@@ -227,6 +227,9 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
       const std::vector<std::string> names = {"date",
                                               "magnetic_declination",
                                               "compass_note",
+                                              "polar_axis_elevation",
+                                              "mount_declination",
+                                              "beam_width",
                                               "compass_bearing",
                                               "skew",
                                               "shadow_times_utc",
@@ -234,7 +237,11 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
                                               "spring_outage_utc",
                                               "spring_outage_closest",
                                               "autumn_outage_utc",
-                                              "autumn_outage_closest"};
+                                              "autumn_outage_closest",
+                                              "spring_outage_windows",
+                                              "autumn_outage_windows",
+                                              "motor_angle",
+                                              "dish_scale_elevation"};
       ASSERT_EQ(records[0].size(), 11 + names.size());
       EXPECT_EQ(std::vector<std::string>(records[0].begin() + 11, records[0].end()), names);
       ASSERT_EQ(records.size(), satellites.size() + 1);
@@ -244,7 +251,7 @@ TEST(ListingAsData, AidsAgreeWithTheirTextForm) {
           SCOPED_TRACE(names[f]);
           const std::string& field = records[i][11 + f];
           const nlohmann::json& value =
-              f < 3 ? siteAids.at(names[f]) : satellites[i - 1].at("aids").at(names[f]);
+              f < 6 ? siteAids.at(names[f]) : satellites[i - 1].at("aids").at(names[f]);
           if (value.is_null()) {
             EXPECT_EQ(field, "");
           } else if (value.is_number()) {

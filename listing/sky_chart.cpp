@@ -220,10 +220,10 @@ double appendAids(std::string& out, const SkyChartInput& input) {
                       pcText);
   };
   if (input.dateText) words(kChartNameBaseline, *input.dateText, true, kTextInk);
+  // Beside the site's figures, in the room they leave, smaller if need be.
+  const double figuresEnd =
+      kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
   if (!input.magneticDeclination && input.compassNote) {
-    // Beside the site's figures, in the room they leave, smaller if need be.
-    const double figuresEnd =
-        kMargin + static_cast<double>(siteFigures(input).size()) * kCharWidthEm * kHeadingFontSize;
     const FittedText note =
         fitted("MAGNETIC DECLINATION " + *input.compassNote, textEnd - figuresEnd - kTitleToAidsGap,
                kHeadingFontSize, kSmallestLabelFontSize);
@@ -233,9 +233,16 @@ double appendAids(std::string& out, const SkyChartInput& input) {
   if (input.magneticDeclination) {
     const float declination = *input.magneticDeclination;
     std::string text = "MAGNETIC DECLINATION ";
-    text += azimuthText(std::fabs(declination));
-    text += declination < 0 ? " DEGREES WEST" : " DEGREES EAST";
-    words(kFiguresBaseline, text, false, kStarColour);
+    if (input.compassNote) {
+      text += *input.compassNote;  // the text form's words
+    } else {
+      text += azimuthText(std::fabs(declination));
+      text += declination < 0 ? " DEGREES WEST" : " DEGREES EAST";
+    }
+    const FittedText fit = fitted(text, textEnd - figuresEnd - kTitleToAidsGap, kHeadingFontSize,
+                                  kSmallestLabelFontSize);
+    appendTextElement(out, textEnd, kFiguresBaseline, {fit.size, Anchor::End, false, kStarColour},
+                      fit.text);
 
     out += "<g id=\"magnetic-north\">\n";
     appendCircle(out, centre, kCompassRadius, paint("none", kGrid, kGridStroke));
@@ -396,9 +403,9 @@ SkyChartInput skyChartInput(const SiteResult& site) {
     chart.dateText = aidsDateText(site.aids->date);
     if (site.aids->compass.verdict == CompassVerdict::Usable) {
       chart.magneticDeclination = static_cast<float>(site.aids->compass.declination);
-    } else {
-      chart.compassNote = declinationInWords(*site.aids);
     }
+    std::string note = declinationInWords(*site.aids);
+    chart.compassNote = note.erase(0, note.find_first_not_of(' '));
   }
   for (std::size_t row = 0; row < site.satellites.size(); ++row) {
     const ListedSatellite& listed = site.satellites[row];
@@ -406,7 +413,7 @@ SkyChartInput skyChartInput(const SiteResult& site) {
     std::optional<float> compassBearing;
     if (site.aids && row < site.aids->satellites.size() &&
         site.aids->satellites[row].compassBearing) {
-      compassBearing = static_cast<float>(*site.aids->satellites[row].compassBearing);
+      compassBearing = shownBearing(*site.aids->satellites[row].compassBearing);
     }
     if (listed.passCounter == 1.0f) {
       chart.antennaDeclination = listed.evaluation.declination;

@@ -47,8 +47,9 @@ struct SkyChartInput {
   // The pointing aids, each shown only when given.
   std::optional<Text> dateText;
   std::optional<float> magneticDeclination;  // degrees, east of true north positive
-  /// Without a magnetic declination, why there is none (a date outside the magnetic model's
-  /// years, a field too weak for a compass), in the words of the aids' text form.
+  /// The declination in the words of the aids' text form; without a magnetic declination,
+  /// why there is none (a date outside the magnetic model's years, a field too weak for a
+  /// compass).
   std::optional<std::string> compassNote;
 };
 

@@ -145,7 +145,7 @@ rm -f "$work/aids-d.bin" "$work/aids-o.bin"
 printf 'P\nPARIS, TEXAS\n33.7\n95.5\n' | KIVRON_PRINTER=$work/aids-d.bin "$kivron" "${day[@]}" > /dev/null
 KIVRON_PRINTER=$work/aids-o.bin "$kivron" "${paris[@]}" "${day[@]}" --printer
 cmp -s "$work/aids-o.bin" "$work/aids-d.bin" || fail "the printed listing with aids differs"
-check "aids csv" "22 2026-12-24 CST6CDT 174.7" "$("$kivron" "${paris[@]}" "${day[@]}" --format csv | python3 -c '
+check "aids csv" "29 2026-12-24 CST6CDT 174.7" "$("$kivron" "${paris[@]}" "${day[@]}" --format csv | python3 -c '
 import csv, sys
 rows = list(csv.DictReader(sys.stdin))
 galaxy = [r for r in rows if r["label"] == "*GALAXY III"][0]
@@ -168,7 +168,7 @@ print("2026-12-24" if "2026-12-24" in texts else "no date", [t.text for t in gal
 printf '"PARIS, TEXAS",33.7,95.5\n"SYDNEY, NSW",-33.9,-151.2\n"PARIS, FRANCE",48.9,-2.3\n' > "$work/three.csv"
 "$kivron" --sites "$work/three.csv" "${day[@]}" > "$work/three.txt"; check "aids sites status" 0 $?
 check "aids after each listing" 3 "$(grep -c '^POINTING AIDS FOR 2026-12-24 (UTC)$' "$work/three.txt")"
-check "aids sites csv" "22 3" "$("$kivron" --sites "$work/three.csv" "${day[@]}" --format csv | python3 -c '
+check "aids sites csv" "29 3" "$("$kivron" --sites "$work/three.csv" "${day[@]}" --format csv | python3 -c '
 import csv, sys
 rows = list(csv.DictReader(sys.stdin))
 print(len(rows[0]), len({(r["place"], r["region"]) for r in rows if r["skew"] != ""}))')"

@@ -91,16 +91,18 @@ inline AidsText aidsText(const std::string& text) {
       aids.declinationWords = line.substr(21);
     } else if (line.rfind("SATELLITE     COMPASS", 0) == 0) {
       inRows = true;
-    } else if (inRows && !line.empty() && line[0] != ' ') {
+    } else if (inRows && line.empty()) {
+      inRows = false;  // the mount's table follows
+    } else if (inRows && line[0] != ' ') {
       AidsText::Row row;
       row.compass = line.substr(16, 5);
-      row.skew = std::stoi(line.substr(23, 3));
-      if (line.substr(27, 1) != "-") row.sunUtc.push_back(line.substr(27, 5));
+      row.skew = std::stoi(line.substr(22, 3));
+      if (line.substr(26, 1) != "-") row.sunUtc.push_back(line.substr(26, 5));
       row.spring = line.substr(40, 19);
       row.autumn = line.substr(60, 19);
       aids.rows.push_back(row);
     } else if (inRows && !line.empty()) {
-      aids.rows.back().sunUtc.push_back(line.substr(27, 5));  // a further time of the sun
+      aids.rows.back().sunUtc.push_back(line.substr(26, 5));  // a further time of the sun
     }
   }
   return aids;
