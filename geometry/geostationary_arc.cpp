@@ -10,7 +10,8 @@ namespace {
 
 // No point of the arc more than 81.3 degrees of longitude from the site is ever above its
 // horizon, so 89 degrees out is always below it and still inside the visibility window.
-constexpr Extended kBeyondHorizon = 89;
+constexpr int kBeyondHorizonDegrees = 89;
+constexpr Extended kBeyondHorizon = kBeyondHorizonDegrees;
 
 // Halvings of the interval between a point above the horizon and one below it: 40 bring
 // 89 degrees down to well under the spacing of floats near the site's longitude.
@@ -18,7 +19,7 @@ constexpr int kHorizonHalvings = 40;
 
 // The steps on each side of the meridian that can reach the horizon: those within
 // kBeyondHorizon of it. The walk stops at the horizon long before, whatever the site.
-constexpr int kMostSteps = static_cast<int>(kBeyondHorizon / kArcStep);
+constexpr int kMostSteps = static_cast<int>(kBeyondHorizonDegrees / kArcStep);
 
 // A turn of longitude, in degrees.
 constexpr float kTurn = 360.0f;
