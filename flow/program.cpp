@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/batch_process.h"
+#include "console/ending_signals.h"
 #include "console/locale_characters.h"
 #include "console/printer_device.h"
 #include "console/run_end.h"
@@ -117,6 +118,9 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
   options.entries = entries;
   options.jobs = line.jobs > 0 ? line.jobs : availableCores();
   options.utf8 = utf8;
+  // SIGINT, SIGTERM and SIGHUP end the run after a whole record, then as they would have.
+  catchEndingSignals();
+  options.stopRequested = [] { return endingSignalCaught() != 0; };
 
   ProgressLine progressLine;
   auto message = [&](std::string_view text) { progressLine.message(text); };
@@ -140,8 +144,13 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
     const int failed = reportRunTimeError(error, true);
     return failed;
   }
-  if (std::ferror(input)) {
-    writeStandardError("kivron: " + options.inputName + ": " + std::strerror(errno) + "\n");
+  if (counts.stopped) {
+    progressLine.erase();
+    endBySignal(endingSignalCaught());
+  }
+  if (counts.readError != 0 || std::ferror(input)) {
+    const int error = counts.readError != 0 ? counts.readError : errno;
+    writeStandardError("kivron: " + options.inputName + ": " + std::strerror(error) + "\n");
     return kExitRunTimeError;
   }
   return counts.badLines > 0 ? kExitRunTimeError : kExitNormal;

@@ -1,5 +1,6 @@
 #include "flow/site_batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/ending_signals.h"
+#include "console/line_reader.h"
 #include "floor/fatal_error.h"
 #include "floor/settings.h"
 #include "flow/command_line.h"
@@ -39,30 +42,53 @@ bool isHeader(const std::vector<Text>& fields) {
 // Lines of the input, read by the writing thread and passed to a worker whole.
 struct Chunk {
   std::size_t firstLine = 1;
-  std::vector<std::string> lines;
-  std::size_t bytes = 0;  // of the lines with their line ends, for the time left
+  std::string text;                   // the lines one after the other, without their LFs
+  std::vector<std::size_t> lineEnds;  // where each line ends in `text`
+  std::size_t bytes = 0;              // of the lines with their line ends, for the time left
+  std::size_t estimate = 0;           // the most bytes its output is taken to need
   // Filled by the worker:
-  std::string output;
+  std::string output;  // each site after the format's separator
   std::string messages;
   SiteBatchCounts counts;
+  std::size_t largestEntryBytes = 0;  // the learnt share of each catalogue entry in a site
   bool done = false;
 };
 
-void workOn(Chunk& chunk, const SiteBatchOptions& options) {
+// What the output of a site of a line of `lineBytes` is taken to need at most, with
+// `entryBytes` the bytes of each catalogue entry learnt so far.
+std::size_t siteEstimate(const SiteBatchOptions& options, std::size_t lineBytes,
+                         std::size_t entryBytes) {
+  return settings::kSiteBytesGuess + options.entries.size() * (entryBytes + 2 * lineBytes);
+}
+
+void workOn(Chunk& chunk, const SiteBatchOptions& options, std::string_view separator) {
   std::string why;
-  for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
+  const std::size_t entries = std::max<std::size_t>(options.entries.size(), 1);
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
     const std::size_t lineNumber = chunk.firstLine + i;
-    std::string site;
-    switch (writeSiteLine(chunk.lines[i], lineNumber, options, site, why)) {
-      case SiteLineStatus::Site:
-        if (chunk.counts.sites > 0)
-          options.format->writeSeparator(chunk.output, options.formatOptions);
-        chunk.output += site;
+    const std::string_view line =
+        std::string_view(chunk.text).substr(lineStart, chunk.lineEnds[i] - lineStart);
+    lineStart = chunk.lineEnds[i];
+    // Every site after a separator: the writing thread leaves out the very first one.
+    const std::size_t mark = chunk.output.size();
+    chunk.output += separator;
+    switch (writeSiteLine(line, lineNumber, options, chunk.output, why)) {
+      case SiteLineStatus::Site: {
         ++chunk.counts.sites;
+        const std::size_t siteBytes = chunk.output.size() - mark - separator.size();
+        const std::size_t lineShare = 2 * line.size() * entries;
+        if (siteBytes > lineShare) {
+          chunk.largestEntryBytes =
+              std::max(chunk.largestEntryBytes, (siteBytes - lineShare + entries - 1) / entries);
+        }
         break;
+      }
       case SiteLineStatus::Skipped:
+        chunk.output.resize(mark);
         break;
       case SiteLineStatus::Refused:
+        chunk.output.resize(mark);
         chunk.messages += lineMessage(options.inputName, lineNumber, why);
         ++chunk.counts.badLines;
         break;
@@ -70,11 +96,22 @@ void workOn(Chunk& chunk, const SiteBatchOptions& options) {
   }
 }
 
-// The workers and what they share with the writing thread.
+// The workers and what they share with the writing thread. A thread that cannot be made
+// (a limit on threads or on memory) leaves the work to the others; with none at all, the
+// writing thread does each chunk itself as it is handed over.
 class Workers {
  public:
-  explicit Workers(const SiteBatchOptions& options) : options_(options) {
-    for (unsigned i = 0; i < options.jobs; ++i) threads_.emplace_back([this] { run(); });
+  Workers(const SiteBatchOptions& options, std::string_view separator, unsigned count)
+      : options_(options), separator_(separator) {
+    // The ending signals are taken by the writing thread, whose read they interrupt.
+    const EndingSignalsHeldBack heldBack;
+    for (unsigned i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { run(); });
+      } catch (const std::exception&) {
+        break;
+      }
+    }
   }
   ~Workers() {
     {
@@ -88,6 +125,11 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
 
   void hand(Chunk* chunk) {
+    if (threads_.empty()) {
+      workOn(*chunk, options_, separator_);
+      chunk->done = true;
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       todo_.push_back(chunk);
@@ -111,7 +153,7 @@ class Workers {
         chunk = todo_.front();
         todo_.pop_front();
       }
-      workOn(*chunk, options_);
+      workOn(*chunk, options_, separator_);
       {
         std::lock_guard lock(mutex_);
         chunk->done = true;
@@ -121,6 +163,7 @@ class Workers {
   }
 
   const SiteBatchOptions& options_;
+  std::string_view separator_;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable finished_;
@@ -153,19 +196,6 @@ std::string progressText(std::size_t sites, double seconds, long long bytesDone,
     text += clock;
   }
   return text;
-}
-
-// One line of `input` without its LF, or false at the end.
-bool readLine(std::FILE* input, std::string& line, std::size_t& bytes) {
-  line.clear();
-  int c = 0;
-  bytes = 0;
-  while ((c = std::getc(input)) != EOF) {
-    ++bytes;
-    if (c == '\n') return true;
-    line += static_cast<char>(c);
-  }
-  return bytes > 0;
 }
 
 }  // namespace
@@ -227,50 +257,89 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
                              const std::function<void(std::string_view)>& message,
                              const std::function<void(std::string_view)>& progress) {
   SiteBatchCounts counts;
+  const auto stopAsked = [&] {
+    return options.stopRequested != nullptr && options.stopRequested();
+  };
   std::string start;
   options.format->writeStart(start, options.formatOptions);
   output.write(start);
+  std::string separator;
+  options.format->writeSeparator(separator, options.formatOptions);
 
-  const std::size_t inFlightLimit = settings::kChunksPerWorker * options.jobs + 1;
+  // What is in flight is bounded in bytes: the chunks' lines and what their output is taken
+  // to need, learnt from the largest site written so far.
+  std::size_t entryBytes = options.formatOptions.aids || options.pass.aidsDate
+                               ? settings::kAidsRowBytesGuess
+                               : settings::kRowBytesGuess;
+  const std::size_t mostChunks = settings::kBytesInFlight / settings::kChunkOutputBytes;
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::size_t>(std::max(options.jobs, 1u), mostChunks));
+  const std::size_t chunkLimit = settings::kChunksPerWorker * threads + 1;
+  std::size_t bytesInFlight = 0;
+
   std::deque<std::unique_ptr<Chunk>> inFlight;
-  Workers workers(options);
+  LineReader reader(input, options.stopRequested);
+  Workers workers(options, separator, threads);
   const Clock::time_point started = Clock::now();
   Clock::time_point shown = started;
   std::size_t nextLine = 1;
   long long bytesDone = 0;
   bool inputEnded = false;
   std::string line;
+  const auto footprint = [](const Chunk& chunk) {
+    return chunk.text.capacity() + chunk.lineEnds.capacity() * sizeof(std::size_t) + chunk.estimate;
+  };
   for (;;) {
-    while (!inputEnded && inFlight.size() < inFlightLimit) {
+    // Lines are read ahead while there is room; when the input pauses, what is done is
+    // written before the wait.
+    bool paused = false;
+    while (!inputEnded && !paused && inFlight.size() < chunkLimit &&
+           (inFlight.empty() ||
+            bytesInFlight + settings::kChunkOutputBytes <= settings::kBytesInFlight)) {
       auto chunk = std::make_unique<Chunk>();
       chunk->firstLine = nextLine;
-      std::size_t bytes = 0;
-      while (chunk->lines.size() < settings::kLinesPerChunk && readLine(input, line, bytes)) {
-        chunk->lines.push_back(line);
+      while (chunk->lineEnds.size() < settings::kLinesPerChunk &&
+             chunk->estimate < settings::kChunkOutputBytes) {
+        if ((!chunk->lineEnds.empty() || !inFlight.empty()) && reader.wouldWait()) {
+          paused = true;
+          break;
+        }
+        line.clear();
+        std::size_t bytes = 0;
+        if (!reader.readLine(line, bytes)) {
+          inputEnded = true;
+          break;
+        }
+        chunk->text += line;
+        chunk->lineEnds.push_back(chunk->text.size());
         chunk->bytes += bytes;
+        chunk->estimate += siteEstimate(options, line.size(), entryBytes);
       }
-      nextLine += chunk->lines.size();
-      if (chunk->lines.size() < settings::kLinesPerChunk) inputEnded = true;
-      if (chunk->lines.empty()) break;
+      if (stopAsked()) break;
+      nextLine += chunk->lineEnds.size();
+      if (chunk->lineEnds.empty()) break;
+      bytesInFlight += footprint(*chunk);
       workers.hand(chunk.get());
       inFlight.push_back(std::move(chunk));
     }
-    if (inFlight.empty()) break;
-    Chunk& chunk = *inFlight.front();
-    workers.waitFor(chunk);
-    if (chunk.counts.sites > 0) {
-      if (counts.sites > 0) {
-        std::string separator;
-        options.format->writeSeparator(separator, options.formatOptions);
-        output.write(separator);
+    if (inFlight.empty() || stopAsked()) break;
+    // The first chunk in flight, or all of them when the input has paused.
+    do {
+      Chunk& chunk = *inFlight.front();
+      workers.waitFor(chunk);
+      if (chunk.counts.sites > 0) {
+        output.write(
+            std::string_view(chunk.output).substr(counts.sites > 0 ? 0 : separator.size()));
       }
-      output.write(chunk.output);
-    }
-    if (!chunk.messages.empty() && message) message(chunk.messages);
-    counts.sites += chunk.counts.sites;
-    counts.badLines += chunk.counts.badLines;
-    bytesDone += static_cast<long long>(chunk.bytes);
-    inFlight.pop_front();
+      if (!chunk.messages.empty() && message) message(chunk.messages);
+      counts.sites += chunk.counts.sites;
+      counts.badLines += chunk.counts.badLines;
+      bytesDone += static_cast<long long>(chunk.bytes);
+      entryBytes = std::max(entryBytes, chunk.largestEntryBytes);
+      bytesInFlight -= footprint(chunk);
+      inFlight.pop_front();
+    } while (paused && !inFlight.empty() && !stopAsked());
+    if (stopAsked()) break;
     const Clock::time_point now = Clock::now();
     if (progress && now - shown >= settings::kProgressInterval) {
       shown = now;
@@ -278,9 +347,13 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
       progress(progressText(counts.sites, seconds, bytesDone, options.inputSize));
     }
   }
-  std::string end;
-  options.format->writeEnd(end, options.formatOptions);
-  output.write(end);
+  counts.readError = reader.error();
+  counts.stopped = stopAsked();
+  if (!counts.stopped) {
+    std::string end;
+    options.format->writeEnd(end, options.formatOptions);
+    output.write(end);
+  }
   if (progress) progress("");
   return counts;
 }
