@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "console/batch_process.h"
 #include "console/ending_signals.h"
@@ -143,6 +144,10 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
     progressLine.erase();
     const int failed = reportRunTimeError(error, true);
     return failed;
+  } catch (const std::bad_alloc&) {
+    progressLine.erase();
+    writeStandardError("kivron: out of memory\n");
+    return kExitRunTimeError;
   }
   if (counts.stopped) {
     progressLine.erase();

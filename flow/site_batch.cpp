@@ -52,6 +52,7 @@ struct Chunk {
   SiteBatchCounts counts;
   std::size_t largestEntryBytes = 0;  // the learnt share of each catalogue entry in a site
   bool done = false;
+  bool failed = false;  // the worker ran out of memory: the writing thread does it again
 };
 
 // What the output of a site of a line of `lineBytes` is taken to need at most, with
@@ -62,6 +63,10 @@ std::size_t siteEstimate(const SiteBatchOptions& options, std::size_t lineBytes,
 }
 
 void workOn(Chunk& chunk, const SiteBatchOptions& options, std::string_view separator) {
+  chunk.output.clear();
+  chunk.messages.clear();
+  chunk.counts = {};
+  chunk.largestEntryBytes = 0;
   std::string why;
   const std::size_t entries = std::max<std::size_t>(options.entries.size(), 1);
   std::size_t lineStart = 0;
@@ -153,9 +158,15 @@ class Workers {
         chunk = todo_.front();
         todo_.pop_front();
       }
-      workOn(*chunk, options_, separator_);
+      bool failed = false;
+      try {
+        workOn(*chunk, options_, separator_);
+      } catch (const std::exception&) {
+        failed = true;  // memory: the writing thread tries again, and reports it if it fails
+      }
       {
         std::lock_guard lock(mutex_);
+        chunk->failed = failed;
         chunk->done = true;
       }
       finished_.notify_all();
@@ -327,6 +338,7 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
     do {
       Chunk& chunk = *inFlight.front();
       workers.waitFor(chunk);
+      if (chunk.failed) workOn(chunk, options, separator);
       if (chunk.counts.sites > 0) {
         output.write(
             std::string_view(chunk.output).substr(counts.sites > 0 ? 0 : separator.size()));
