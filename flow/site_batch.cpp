@@ -255,7 +255,9 @@ SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
     }
     return SiteLineStatus::Refused;
   }
-  const SiteResult result = passOverCatalogue(site, options.entries, options.pass);
+  // One result for each thread, its room used again from site to site.
+  thread_local SiteResult result;
+  passOverCatalogue(site, options.entries, options.pass, result);
   if (result.failure) {
     why = std::string(messageText(static_cast<int>(result.failure->number)));
     return SiteLineStatus::Refused;
@@ -264,9 +266,13 @@ SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
   return SiteLineStatus::Site;
 }
 
-SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, ByteSink& output,
+SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, ByteSink& output,
                              const std::function<void(std::string_view)>& message,
                              const std::function<void(std::string_view)>& progress) {
+  // The catalogue's labels and longitudes as the rows write them, made once for every site.
+  const EntryTexts entryTexts(*given.format, given.entries, given.formatOptions);
+  SiteBatchOptions options = given;
+  options.formatOptions.entryTexts = &entryTexts;
   SiteBatchCounts counts;
   const auto stopAsked = [&] {
     return options.stopRequested != nullptr && options.stopRequested();
@@ -283,9 +289,11 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, 
                                ? settings::kAidsRowBytesGuess
                                : settings::kRowBytesGuess;
   const std::size_t mostChunks = settings::kBytesInFlight / settings::kChunkOutputBytes;
+  // With one job the writing thread does the work itself, without handing it over.
   const unsigned threads =
-      static_cast<unsigned>(std::min<std::size_t>(std::max(options.jobs, 1u), mostChunks));
-  const std::size_t chunkLimit = settings::kChunksPerWorker * threads + 1;
+      options.jobs <= 1 ? 0
+                        : static_cast<unsigned>(std::min<std::size_t>(options.jobs, mostChunks));
+  const std::size_t chunkLimit = settings::kChunksPerWorker * std::max(threads, 1u) + 1;
   std::size_t bytesInFlight = 0;
 
   std::deque<std::unique_ptr<Chunk>> inFlight;
