@@ -89,17 +89,20 @@ inline constexpr std::size_t kCatalogueReadBytes = 65536;
 /// Sites are handed to the workers in chunks of at most this many lines: enough to make the
 /// hand-over rare against a pass over the catalogue.
 inline constexpr std::size_t kLinesPerChunk = 64;
-/// A chunk takes fewer lines when their output would pass this many bytes (a catalogue of
-/// hundreds of satellites, the aids, long places): 64 KiB is still hundreds of rows, and
-/// what is in flight stays a matter of chunks of about this size.
-inline constexpr std::size_t kChunkOutputBytes = 65536;
+/// A chunk takes fewer lines when their output is expected to pass this many bytes (a
+/// catalogue of hundreds of satellites, the aids, long places): 128 KiB is still hundreds of
+/// rows, so that the hand-over stays rare against the work.
+inline constexpr std::size_t kChunkOutputBytes = 128u << 10;
+/// A worker stops taking the sites of its chunk once its output has passed this many bytes,
+/// whatever was expected, and the writing thread does the rest of the chunk itself.
+inline constexpr std::size_t kChunkOutputLimit = 256u << 10;
 /// Chunks in flight per worker, read ahead or waiting to be written: one being worked on,
 /// one waiting for a worker, one done and waiting for the chunks before it.
 inline constexpr std::size_t kChunksPerWorker = 3;
-/// The most bytes the chunks in flight may hold, their lines and their output: with the
-/// program's own few MiB the run stays well under 64 MiB whatever the catalogue and the
-/// workers, and 16 MiB keeps 80 chunks of 64 KiB in flight, enough for 26 workers; more
-/// workers than the chunks in flight could ever keep busy are not started.
+/// The bytes of output in flight at most: the chunks in flight are never more than this
+/// over a chunk's limit (64 of them). With the program's own few MiB, its workers' stacks
+/// and their memory pools the run stays well under 64 MiB whatever the catalogue and the
+/// workers asked for: more workers than those chunks could keep busy are not started.
 inline constexpr std::size_t kBytesInFlight = 16u << 20;
 /// What a site's output is taken to hold before one has been measured: this many bytes and,
 /// per entry of the catalogue, the row bytes below plus twice the line (a CSV row repeats the

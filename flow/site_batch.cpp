@@ -45,59 +45,93 @@ struct Chunk {
   std::string text;                   // the lines one after the other, without their LFs
   std::vector<std::size_t> lineEnds;  // where each line ends in `text`
   std::size_t bytes = 0;              // of the lines with their line ends, for the time left
-  std::size_t estimate = 0;           // the most bytes its output is taken to need
-  // Filled by the worker:
-  std::string output;  // each site after the format's separator
+  std::size_t estimate = 0;           // the bytes its output is taken to need
+  // Filled by the worker, for the piece of the chunk it last worked on:
+  std::size_t next = 0;       // the first line not worked on yet
+  std::size_t nextStart = 0;  // where it starts in `text`
+  std::string output;         // each site after the format's separator
   std::string messages;
   SiteBatchCounts counts;
-  std::size_t largestEntryBytes = 0;  // the learnt share of each catalogue entry in a site
+  std::size_t largestEntryBytes = 0;  // the share of each catalogue entry in a site's output
   bool done = false;
   bool failed = false;  // the worker ran out of memory: the writing thread does it again
+
+  /// Empty again for the lines from `first` on, its room kept: chunks are used again, so
+  /// that the run does not ask the system for fresh memory for each of them.
+  void startAt(std::size_t first) {
+    firstLine = first;
+    text.clear();
+    lineEnds.clear();
+    bytes = 0;
+    estimate = 0;
+    next = 0;
+    nextStart = 0;
+    output.clear();
+    messages.clear();
+    counts = {};
+    largestEntryBytes = 0;
+    done = false;
+    failed = false;
+  }
 };
 
-// What the output of a site of a line of `lineBytes` is taken to need at most, with
-// `entryBytes` the bytes of each catalogue entry learnt so far.
+// What the output of a site of a line of `lineBytes` is taken to need, with `entryBytes`
+// the bytes of each catalogue entry learnt so far.
 std::size_t siteEstimate(const SiteBatchOptions& options, std::size_t lineBytes,
                          std::size_t entryBytes) {
   return settings::kSiteBytesGuess + options.entries.size() * (entryBytes + 2 * lineBytes);
 }
 
+// Works on the lines of `chunk` from its next one on, until all are done or the output has
+// passed its limit, whatever the estimate said: the writing thread writes that piece and
+// works on the rest itself. Output, messages and counts are those of the piece.
 void workOn(Chunk& chunk, const SiteBatchOptions& options, std::string_view separator) {
   chunk.output.clear();
   chunk.messages.clear();
   chunk.counts = {};
   chunk.largestEntryBytes = 0;
+  const std::size_t pieceNext = chunk.next;
+  const std::size_t pieceStart = chunk.nextStart;
   std::string why;
   const std::size_t entries = std::max<std::size_t>(options.entries.size(), 1);
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < chunk.lineEnds.size(); ++i) {
-    const std::size_t lineNumber = chunk.firstLine + i;
-    const std::string_view line =
-        std::string_view(chunk.text).substr(lineStart, chunk.lineEnds[i] - lineStart);
-    lineStart = chunk.lineEnds[i];
-    // Every site after a separator: the writing thread leaves out the very first one.
-    const std::size_t mark = chunk.output.size();
-    chunk.output += separator;
-    switch (writeSiteLine(line, lineNumber, options, chunk.output, why)) {
-      case SiteLineStatus::Site: {
-        ++chunk.counts.sites;
-        const std::size_t siteBytes = chunk.output.size() - mark - separator.size();
-        const std::size_t lineShare = 2 * line.size() * entries;
-        if (siteBytes > lineShare) {
-          chunk.largestEntryBytes =
-              std::max(chunk.largestEntryBytes, (siteBytes - lineShare + entries - 1) / entries);
+  try {
+    while (chunk.next < chunk.lineEnds.size() &&
+           chunk.output.size() < settings::kChunkOutputLimit) {
+      const std::size_t lineNumber = chunk.firstLine + chunk.next;
+      const std::size_t lineEnd = chunk.lineEnds[chunk.next];
+      const std::string_view line =
+          std::string_view(chunk.text).substr(chunk.nextStart, lineEnd - chunk.nextStart);
+      // Every site after a separator: the writing thread leaves out the very first one.
+      const std::size_t mark = chunk.output.size();
+      chunk.output += separator;
+      switch (writeSiteLine(line, lineNumber, options, chunk.output, why)) {
+        case SiteLineStatus::Site: {
+          ++chunk.counts.sites;
+          const std::size_t siteBytes = chunk.output.size() - mark - separator.size();
+          const std::size_t lineShare = 2 * line.size() * entries;
+          if (siteBytes > lineShare) {
+            chunk.largestEntryBytes =
+                std::max(chunk.largestEntryBytes, (siteBytes - lineShare + entries - 1) / entries);
+          }
+          break;
         }
-        break;
+        case SiteLineStatus::Skipped:
+          chunk.output.resize(mark);
+          break;
+        case SiteLineStatus::Refused:
+          chunk.output.resize(mark);
+          chunk.messages += lineMessage(options.inputName, lineNumber, why);
+          ++chunk.counts.badLines;
+          break;
       }
-      case SiteLineStatus::Skipped:
-        chunk.output.resize(mark);
-        break;
-      case SiteLineStatus::Refused:
-        chunk.output.resize(mark);
-        chunk.messages += lineMessage(options.inputName, lineNumber, why);
-        ++chunk.counts.badLines;
-        break;
+      ++chunk.next;
+      chunk.nextStart = lineEnd;
     }
+  } catch (...) {
+    // The piece is done again from its start.
+    chunk.next = pieceNext;
+    chunk.nextStart = pieceStart;
+    throw;
   }
 }
 
@@ -283,20 +317,24 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, By
   std::string separator;
   options.format->writeSeparator(separator, options.formatOptions);
 
-  // What is in flight is bounded in bytes: the chunks' lines and what their output is taken
-  // to need, learnt from the largest site written so far.
+  // What is in flight is bounded in bytes: each chunk's output stays within its limit, and
+  // so many chunks are in flight at most. Chunks are cut to the size they aim at by what a
+  // site's output is taken to need, first guessed, then learnt from the sites written.
   std::size_t entryBytes = options.formatOptions.aids || options.pass.aidsDate
                                ? settings::kAidsRowBytesGuess
                                : settings::kRowBytesGuess;
-  const std::size_t mostChunks = settings::kBytesInFlight / settings::kChunkOutputBytes;
-  // With one job the writing thread does the work itself, without handing it over.
+  bool measured = false;
+  const std::size_t mostChunks = settings::kBytesInFlight / settings::kChunkOutputLimit;
+  // With one job the writing thread does the work itself, without handing it over; more
+  // workers than the chunks in flight could keep busy are not started.
   const unsigned threads =
       options.jobs <= 1 ? 0
                         : static_cast<unsigned>(std::min<std::size_t>(options.jobs, mostChunks));
-  const std::size_t chunkLimit = settings::kChunksPerWorker * std::max(threads, 1u) + 1;
-  std::size_t bytesInFlight = 0;
+  const std::size_t chunkLimit =
+      std::min(settings::kChunksPerWorker * std::max(threads, 1u) + 1, mostChunks);
 
   std::deque<std::unique_ptr<Chunk>> inFlight;
+  std::vector<std::unique_ptr<Chunk>> spare;  // written, to be used again
   LineReader reader(input, options.stopRequested);
   Workers workers(options, separator, threads);
   const Clock::time_point started = Clock::now();
@@ -305,18 +343,19 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, By
   long long bytesDone = 0;
   bool inputEnded = false;
   std::string line;
-  const auto footprint = [](const Chunk& chunk) {
-    return chunk.text.capacity() + chunk.lineEnds.capacity() * sizeof(std::size_t) + chunk.estimate;
-  };
   for (;;) {
     // Lines are read ahead while there is room; when the input pauses, what is done is
     // written before the wait.
     bool paused = false;
-    while (!inputEnded && !paused && inFlight.size() < chunkLimit &&
-           (inFlight.empty() ||
-            bytesInFlight + settings::kChunkOutputBytes <= settings::kBytesInFlight)) {
-      auto chunk = std::make_unique<Chunk>();
-      chunk->firstLine = nextLine;
+    while (!inputEnded && !paused && inFlight.size() < chunkLimit) {
+      std::unique_ptr<Chunk> chunk;
+      if (spare.empty()) {
+        chunk = std::make_unique<Chunk>();
+      } else {
+        chunk = std::move(spare.back());
+        spare.pop_back();
+      }
+      chunk->startAt(nextLine);
       while (chunk->lineEnds.size() < settings::kLinesPerChunk &&
              chunk->estimate < settings::kChunkOutputBytes) {
         if ((!chunk->lineEnds.empty() || !inFlight.empty()) && reader.wouldWait()) {
@@ -336,8 +375,10 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, By
       }
       if (stopAsked()) break;
       nextLine += chunk->lineEnds.size();
-      if (chunk->lineEnds.empty()) break;
-      bytesInFlight += footprint(*chunk);
+      if (chunk->lineEnds.empty()) {
+        spare.push_back(std::move(chunk));
+        break;
+      }
       workers.hand(chunk.get());
       inFlight.push_back(std::move(chunk));
     }
@@ -347,16 +388,22 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, By
       Chunk& chunk = *inFlight.front();
       workers.waitFor(chunk);
       if (chunk.failed) workOn(chunk, options, separator);
-      if (chunk.counts.sites > 0) {
-        output.write(
-            std::string_view(chunk.output).substr(counts.sites > 0 ? 0 : separator.size()));
+      for (;;) {
+        if (chunk.counts.sites > 0) {
+          output.write(
+              std::string_view(chunk.output).substr(counts.sites > 0 ? 0 : separator.size()));
+          entryBytes =
+              measured ? std::max(entryBytes, chunk.largestEntryBytes) : chunk.largestEntryBytes;
+          measured = true;
+        }
+        if (!chunk.messages.empty() && message) message(chunk.messages);
+        counts.sites += chunk.counts.sites;
+        counts.badLines += chunk.counts.badLines;
+        if (chunk.next == chunk.lineEnds.size() || stopAsked()) break;
+        workOn(chunk, options, separator);  // the rest of a chunk that passed its limit
       }
-      if (!chunk.messages.empty() && message) message(chunk.messages);
-      counts.sites += chunk.counts.sites;
-      counts.badLines += chunk.counts.badLines;
       bytesDone += static_cast<long long>(chunk.bytes);
-      entryBytes = std::max(entryBytes, chunk.largestEntryBytes);
-      bytesInFlight -= footprint(chunk);
+      spare.push_back(std::move(inFlight.front()));
       inFlight.pop_front();
     } while (paused && !inFlight.empty() && !stopAsked());
     if (stopAsked()) break;

@@ -51,6 +51,18 @@ void appendCode(std::string& out, unsigned char code, bool utf8) {
   out.append(bytes, static_cast<std::size_t>(count));
 }
 
+// The first byte from 128 up in [at, end), or end: eight bytes at a time.
+const char* firstHighByte(const char* at, const char* end) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < end && static_cast<unsigned char>(*at) < 128) ++at;
+  return at;
+}
+
 // The codes below 128 in runs, each run in one piece; only the codes from 128 up are
 // converted one at a time.
 void appendText(std::string& out, std::string_view text, bool utf8) {
@@ -62,7 +74,7 @@ void appendText(std::string& out, std::string_view text, bool utf8) {
   const char* const end = at + text.size();
   while (at < end) {
     const char* const run = at;
-    while (at < end && static_cast<unsigned char>(*at) < 128) ++at;
+    at = firstHighByte(at, end);
     out.append(run, at);
     if (at < end) appendCode(out, static_cast<unsigned char>(*at++), true);
   }
@@ -292,11 +304,11 @@ void writeTextListing(std::string& out, const SiteResult& site, const FormatOpti
   if (!options.utf8) return;
   // The PC codes from 128 up (a place's letters, the table's rules) become UTF-8: from the
   // first of them on, the text is converted again.
-  const auto high = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) >= 128; });
-  if (high == out.end()) return;
-  const std::string rest(high, out.end());
-  out.erase(high, out.end());
+  const std::size_t high = static_cast<std::size_t>(
+      firstHighByte(out.data() + start, out.data() + out.size()) - out.data());
+  if (high == out.size()) return;
+  const std::string rest = out.substr(high);
+  out.resize(high);
   appendText(out, rest, true);
 }
 

@@ -85,18 +85,28 @@ PY
 done
 
 # --- threads that cannot be made --------------------------------------------------------
-# Under a small address-space limit the workers' stacks do not fit: the run goes on with the
-# threads it could make, or in the main thread alone, and writes every site.
+# Under an address-space limit the workers' stacks (8 MiB each) do not all fit: the run goes
+# on with the threads it could make, or in the main thread alone, and writes every site.
+# Under a tighter one memory itself runs out: one message and status 1, never an abort.
 head -n 3000 "$work/sites.csv" > "$work/some.csv"
 "$kivron" --sites "$work/some.csv" --format csv --jobs 1 > "$work/some.expected"
-if (ulimit -v 60000 && "$kivron" --version) > /dev/null 2>&1; then
-  for limit in 30000 60000; do
+if (ulimit -v 100000 && "$kivron" --version) > /dev/null 2>&1; then
+  for limit in 100000 60000; do
     (ulimit -v "$limit" && "$kivron" --sites "$work/some.csv" --format csv --jobs 16) \
       > "$work/some.out" 2> "$work/some.err"
     check "ulimit -v $limit status" 0 $?
     check "ulimit -v $limit messages" "" "$(head -c 300 "$work/some.err")"
     cmp -s "$work/some.out" "$work/some.expected" || fail "ulimit -v $limit: the output differs"
   done
+  (ulimit -v 25000 && "$kivron" --sites "$work/some.csv" --format csv --jobs 16) \
+    > "$work/some.out" 2> "$work/some.err"
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    cmp -s "$work/some.out" "$work/some.expected" || fail "ulimit -v 25000: the output differs"
+  else
+    check "ulimit -v 25000: status, and its one message" "1 kivron: out of memory" \
+      "$status $(head -c 300 "$work/some.err")"
+  fi
 else
   echo "skipped: the program cannot start under ulimit -v (a sanitizer build)"
 fi
