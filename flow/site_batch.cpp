@@ -250,7 +250,7 @@ SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (lineNumber == 1) line = withoutByteOrderMark(line);
   if (trimBlanks(line).empty()) return SiteLineStatus::Skipped;
-  Text text;
+  thread_local Text text;  // its room used again from line to line
   if (!decodeValueText(line, options.utf8, text)) {
     why = "a character outside the PC character set";
     return SiteLineStatus::Refused;
