@@ -2,9 +2,9 @@
 // any Console and printer device, so that tests can run it whole.
 #pragma once
 
+#include "floor/byte_sink.h"
 #include "console/console.h"
 #include "console/line_input.h"
-#include "floor/byte_sink.h"
 #include "flow/aids_request.h"
 #include "flow/flow.h"
 #include "flow/site_pass.h"

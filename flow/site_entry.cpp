@@ -70,7 +70,8 @@ bool endsWithBareExponentLetter(std::string_view answer, const NumberReading& re
 
 // The number of an answer, raising at `conversion` when it cannot be converted; the status
 // says whether the answer may be taken so far.
-AnswerCheck readAnswerNumber(const Text& answer, FailingPoint conversion, NumberReading& reading) {
+AnswerCheck readAnswerNumber(const Text& answer, FailingPoint conversion,
+                                  NumberReading& reading) {
   if (textLength(answer) == 0) return AnswerCheck::Empty;
   reading = textToNumber(answer);
   if (reading.status == NumberStatus::Overflow) {
@@ -112,7 +113,8 @@ AnswerCheck checkLongitudeField(const Text& field, SiteLocation& site) {
 
 SiteAnswer readLatitudeAnswer(const Text& answer) {
   NumberReading reading;
-  const AnswerCheck status = readAnswerNumber(answer, FailingPoint::LatitudeConversion, reading);
+  const AnswerCheck status =
+      readAnswerNumber(answer, FailingPoint::LatitudeConversion, reading);
   if (status != AnswerCheck::Accepted) return {status, 0.0f};
   const char after = characterAfterNumber(answer, reading);
   if (after == 'S' || after == 's') return {AnswerCheck::WrongHemisphere, 0.0f};
@@ -124,7 +126,8 @@ SiteAnswer readLatitudeAnswer(const Text& answer) {
 
 SiteAnswer readLongitudeAnswer(const Text& answer) {
   NumberReading reading;
-  const AnswerCheck status = readAnswerNumber(answer, FailingPoint::LongitudeConversion, reading);
+  const AnswerCheck status =
+      readAnswerNumber(answer, FailingPoint::LongitudeConversion, reading);
   if (status != AnswerCheck::Accepted) return {status, 0.0f};
   const char after = characterAfterNumber(answer, reading);
   if (after == 'E' || after == 'e' || endsWithBareExponentLetter(answer, reading)) {
