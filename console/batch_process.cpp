@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,12 @@ void ProgressLine::blankOut() {
 
 void ProgressLine::show(std::string_view text) {
   if (!terminal_) return;
+  // Never as wide as the terminal: a line that wrapped could not be rewritten with CR, and
+  // one that fills the last column leaves some terminals waiting to wrap. The text is ASCII.
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    text = text.substr(0, static_cast<std::size_t>(size.ws_col) - 1);
+  }
   std::string line = "\r";
   line += text;
   // A shorter text leaves the end of the longer one: blank it.

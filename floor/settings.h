@@ -111,12 +111,32 @@ inline constexpr std::size_t kQuotedFieldCharacters = 40;
 
 // --- the sites batch ----------------------------------------------------------------------
 
-/// Sites are handed to the workers in chunks of this many lines: enough to make the hand-over
-/// rare against a pass over the catalogue, few enough that the chunks in flight stay small.
+/// Sites are handed to the workers in chunks of at most this many lines: enough to make the
+/// hand-over rare against a pass over the catalogue.
 inline constexpr std::size_t kLinesPerChunk = 64;
-/// Chunks in flight per worker, read ahead or waiting to be written; with the text or CSV of
-/// 64 sites at about 5 KB each, 16 workers keep well under 16 MiB in flight.
+/// A chunk takes fewer lines when their output is expected to pass this many bytes (a
+/// catalogue of hundreds of satellites, the aids, long places): 128 KiB is still hundreds of
+/// rows, so that the hand-over stays rare against the work.
+inline constexpr std::size_t kChunkOutputBytes = 128u << 10;
+/// A worker stops taking the sites of its chunk once its output has passed this many bytes,
+/// whatever was expected, and the writing thread does the rest of the chunk itself.
+inline constexpr std::size_t kChunkOutputLimit = 256u << 10;
+/// Chunks in flight per worker, read ahead or waiting to be written: one being worked on,
+/// one waiting for a worker, one done and waiting for the chunks before it.
 inline constexpr std::size_t kChunksPerWorker = 3;
+/// The bytes of output in flight at most: the chunks in flight are never more than this
+/// over a chunk's limit (64 of them). With the program's own few MiB, its workers' stacks
+/// and their memory pools the run stays well under 64 MiB whatever the catalogue and the
+/// workers asked for: more workers than those chunks could keep busy are not started.
+inline constexpr std::size_t kBytesInFlight = 16u << 20;
+/// What a site's output is taken to hold before one has been measured: this many bytes and,
+/// per entry of the catalogue, the row bytes below plus twice the line (a CSV row repeats the
+/// place, and a quoted text can double). The largest site measured raises it.
+inline constexpr std::size_t kSiteBytesGuess = 1024;
+inline constexpr std::size_t kRowBytesGuess = 160;
+inline constexpr std::size_t kAidsRowBytesGuess = 640;
+/// Bytes read from a sites file at a time: a few hundred lines in one read.
+inline constexpr std::size_t kSitesReadBytes = 65536;
 /// --jobs takes at most this many workers: far beyond any machine's use for this work, and a
 /// bound on the threads a mistyped value could ask for.
 inline constexpr unsigned kMaxJobs = 1024;

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "console/batch_process.h"
+#include "console/ending_signals.h"
 #include "console/locale_characters.h"
 #include "console/printer_device.h"
 #include "console/process_start.h"
@@ -114,6 +116,9 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
   options.entries = entries;
   options.jobs = line.jobs > 0 ? line.jobs : availableCores();
   options.utf8 = utf8;
+  // SIGINT, SIGTERM and SIGHUP end the run after a whole record, then as they would have.
+  catchEndingSignals();
+  options.stopRequested = [] { return endingSignalCaught() != 0; };
 
   ProgressLine progressLine;
   auto message = [&](std::string_view text) { progressLine.message(text); };
@@ -136,9 +141,18 @@ int runSites(const CommandLine& line, const CatalogueEntries& entries, bool utf8
     progressLine.erase();
     const int failed = reportRunTimeError(error, true);
     return failed;
+  } catch (const std::bad_alloc&) {
+    progressLine.erase();
+    writeStandardError("kivron: out of memory\n");
+    return kExitRunTimeError;
   }
-  if (std::ferror(input)) {
-    writeStandardError("kivron: " + options.inputName + ": " + std::strerror(errno) + "\n");
+  if (counts.stopped) {
+    progressLine.erase();
+    endBySignal(endingSignalCaught());
+  }
+  if (counts.readError != 0 || std::ferror(input)) {
+    const int error = counts.readError != 0 ? counts.readError : errno;
+    writeStandardError("kivron: " + options.inputName + ": " + std::strerror(error) + "\n");
     return kExitRunTimeError;
   }
   return counts.badLines > 0 ? kExitRunTimeError : kExitNormal;

@@ -31,11 +31,16 @@ struct SiteBatchOptions {
   long long inputSize = -1;
   /// What the messages call the input ("sites.csv", "standard input").
   std::string inputName;
+  /// Asked between records and when a read is interrupted: true ends the run there, with
+  /// every record written so far whole (an ending signal). May be null.
+  bool (*stopRequested)() = nullptr;
 };
 
 struct SiteBatchCounts {
   std::size_t sites = 0;     // written
   std::size_t badLines = 0;  // refused, each with its message
+  int readError = 0;         // the errno of a failed read of the input, or 0
+  bool stopped = false;      // stopRequested ended the run before the end of the input
 };
 
 /// One line of a sites file: its site, or why it is refused. `lineNumber` counts from 1;
@@ -46,9 +51,11 @@ SiteLineStatus writeSiteLine(std::string_view line, std::size_t lineNumber,
 
 /// Reads `input` to its end and writes every good site to `output` in input order, in the
 /// chosen format; a refused line gives one line "kivron: NAME line N: why" through `message`
-/// and is skipped. A failure of `output` (a printer write) is raised as FatalError once the
-/// workers have stopped. `progress` is called a few times a second with its text, and with
-/// an empty text at the end; it may be null.
+/// and is skipped. Whenever the input pauses (a pipe whose writer is slow), every site read
+/// so far is written before the wait. `input` is read through its descriptor when it has one,
+/// and must not have been read from before. A failure of `output` (a printer write) is raised
+/// as FatalError once the workers have stopped. `progress` is called a few times a second
+/// with its text, and with an empty text at the end; it may be null.
 SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& options, ByteSink& output,
                              const std::function<void(std::string_view)>& message,
                              const std::function<void(std::string_view)>& progress);

@@ -169,5 +169,41 @@ TEST(SiteBatch, OutputFailureStopsTheRun) {
   EXPECT_EQ(sink.writes, 3);
 }
 
+// A stop asked for in the middle of the run: what was written is every site up to some
+// point, whole, and nothing more is read or written after it.
+TEST(SiteBatch, AStopEndsTheOutputOnAWholeSite) {
+  static int writesBeforeStop = 0;
+  struct CountingSink final : ByteSink {
+    std::string bytes;
+    void write(std::string_view text) override {
+      bytes += text;
+      --writesBeforeStop;
+    }
+  };
+  const CatalogueEntries entries = builtInCatalogueEntries();
+  std::string input = mixedSites(3000);
+  for (const char* format : {"csv", "json", "text"}) {
+    SCOPED_TRACE(format);
+    const std::string whole = runOn(input, optionsFor(format, 4, entries)).output;
+    SiteBatchOptions options = optionsFor(format, 4, entries);
+    options.stopRequested = [] { return writesBeforeStop <= 0; };
+    writesBeforeStop = 3;  // the start (the CSV header, or nothing) and two chunks
+    CountingSink sink;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fmemopen(input.data(), input.size(), "r"),
+                                                         std::fclose);
+    const SiteBatchCounts counts = runSiteBatch(file.get(), options, sink, nullptr, nullptr);
+    EXPECT_TRUE(counts.stopped);
+    ASSERT_GT(sink.bytes.size(), 0u);
+    ASSERT_LT(sink.bytes.size(), whole.size());
+    EXPECT_EQ(whole.compare(0, sink.bytes.size(), sink.bytes), 0);
+    // The next byte of the whole output starts the next site.
+    const std::string_view next = std::string_view(whole).substr(sink.bytes.size());
+    const std::string_view expectedStart = std::string_view(format) == "csv"    ? "SITE "
+                                           : std::string_view(format) == "json" ? "{\"place\""
+                                                                                : "\f\n";
+    EXPECT_EQ(next.substr(0, expectedStart.size()), expectedStart);
+  }
+}
+
 }  // namespace
 }  // namespace kivron

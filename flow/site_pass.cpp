@@ -45,10 +45,35 @@ CatalogueEntries builtInCatalogueEntries() {
 SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
                              const PassRequest& request) {
   SiteResult result;
+  passOverCatalogue(site, entries, request, result);
+  return result;
+}
+
+void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                       const PassRequest& request, SiteResult& result) {
   result.placeName = site.placeName;
   result.regionName = site.regionName;
   result.latitude = site.latitude;
   result.longitude = site.longitude;
+  result.arc.clear();
+  result.aids.reset();
+  result.failure.reset();
+  // The rows are written over those of the last pass, their labels' room used again, and
+  // the ones left over dropped at the end.
+  std::size_t listed = 0;
+  auto list = [&](float passCounter, const CatalogueEntry& entry,
+                  const EntryEvaluation& evaluation) {
+    if (listed < result.satellites.size()) {
+      ListedSatellite& row = result.satellites[listed];
+      row.passCounter = passCounter;
+      row.entry.label.assign(entry.label);
+      row.entry.longitude = entry.longitude;
+      row.evaluation = evaluation;
+    } else {
+      result.satellites.push_back({passCounter, entry, evaluation});
+    }
+    ++listed;
+  };
   float passCounter = 1.0f;
   try {
     // What every entry shares is worked out once per site, the typed latitude's sign
@@ -84,11 +109,10 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
       if (first) alignment = {stored.label, site.longitude};
       const CatalogueEntry& entry = first ? alignment : stored;
       const EntryEvaluation evaluation = evaluate(entry);
-      if (evaluation.outcome == EntryOutcome::Listed) {
-        result.satellites.push_back({passCounter, entry, evaluation});
-      }
+      if (evaluation.outcome == EntryOutcome::Listed) list(passCounter, entry, evaluation);
       passCounter = static_cast<float>(Extended{passCounter} + 1);
     }
+    result.satellites.resize(listed);
     // From the latitude as entered: the arc's own evaluations substitute for a zero one, and
     // the aids take it as the dialogue gives them.
     if (request.arc) {
@@ -106,9 +130,9 @@ SiteResult passOverCatalogue(const SiteLocation& site, std::span<const Catalogue
                               aidedSatellitesOf(result.satellites), request.dish, declination);
     }
   } catch (const FatalError& error) {
+    result.satellites.resize(listed);
     result.failure = error;
   }
-  return result;
 }
 
 }  // namespace kivron

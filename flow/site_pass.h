@@ -41,4 +41,9 @@ struct PassRequest {
 SiteResult passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
                              const PassRequest& request = {});
 
+/// The same into `result`, whose room (the rows, the labels' texts) is used again: a caller
+/// that runs many passes keeps one result and allocates nothing per site once it has grown.
+void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry> entries,
+                       const PassRequest& request, SiteResult& result);
+
 }  // namespace kivron

@@ -19,7 +19,8 @@
 #include "floor/settings.h"
 #include "tests/support/fuzz_check.h"
 #include "user_files/catalogue_file.h"
-#include "user_files/line_reader.h"
+#include "console/line_reader.h"
+#include "user_files/line_bound.h"
 #include "user_files/sites_file.h"
 
 namespace kivron {

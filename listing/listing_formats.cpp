@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "floor/code_page.h"
+#include "floor/gathering_sink.h"
 #include "floor/output_channel.h"
 #include "listing/alignment_listing.h"
 #include "listing/pointing_aids_listing.h"
@@ -49,35 +51,45 @@ void appendCode(std::string& out, unsigned char code, bool utf8) {
   out.append(bytes, static_cast<std::size_t>(count));
 }
 
-// The length of the run of ASCII at the start of `text`, looked at eight bytes at a time.
-std::size_t asciiPrefix(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  std::size_t length = 0;
-  for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
-    std::memcpy(&word, text.data() + length, sizeof word);
+// The first byte from 128 up in [at, end), or end: eight bytes at a time.
+const char* firstHighByte(const char* at, const char* end) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
     if ((word & kHighBits) != 0) break;
   }
-  while (length < text.size() && static_cast<unsigned char>(text[length]) < 128) ++length;
-  return length;
+  while (at < end && static_cast<unsigned char>(*at) < 128) ++at;
+  return at;
 }
 
+// The codes below 128 in runs, each run in one piece; only the codes from 128 up are
+// converted one at a time.
 void appendText(std::string& out, std::string_view text, bool utf8) {
   if (!utf8) {
     out += text;
     return;
   }
-  // ASCII is the same in UTF-8: each run of it is copied in one piece.
-  while (!text.empty()) {
-    const std::size_t ascii = asciiPrefix(text);
-    out.append(text.data(), ascii);
-    if (ascii == text.size()) return;
-    appendCode(out, static_cast<unsigned char>(text[ascii]), utf8);
-    text.remove_prefix(ascii + 1);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const char* const run = at;
+    at = firstHighByte(at, end);
+    out.append(run, at);
+    if (at < end) appendCode(out, static_cast<unsigned char>(*at++), true);
   }
 }
 
+// A CSV field is quoted when it holds a comma, a quote or a line end: one pass over the
+// text, without a search per character of the set.
+bool needsCsvQuotes(std::string_view text) {
+  bool quote = false;
+  for (const char c : text) quote |= (c == ',') | (c == '"') | (c == '\r') | (c == '\n');
+  return quote;
+}
+
 void appendCsvField(std::string& out, std::string_view text, bool utf8) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needsCsvQuotes(text)) {
     appendText(out, text, utf8);
     return;
   }
@@ -89,9 +101,22 @@ void appendCsvField(std::string& out, std::string_view text, bool utf8) {
   out += '"';
 }
 
+// Whether a byte stands for itself in a JSON string: printable ASCII other than the quote and
+// the backslash.
+bool plainInJson(unsigned char code) {
+  return code >= 0x20 && code < 0x7F && code != '"' && code != '\\';
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const char* const run = at;
+    while (at < end && plainInJson(static_cast<unsigned char>(*at))) ++at;
+    out.append(run, at);
+    if (at == end) break;
+    const char c = *at++;
     const auto code = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -112,6 +137,38 @@ void appendNumber(std::string& out, float value) {
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, end);
 }
+
+// One row built in a buffer of its own and appended in one piece: the numbers are written
+// straight into it and the fixed pieces copied without a call each. The caller sees to it
+// that what it writes fits (room()).
+class RowBuffer {
+ public:
+  static constexpr std::size_t kSize = 1024;
+  /// The most a float's shortest text takes ("-1.17549435e-38").
+  static constexpr std::size_t kNumberRoom = 16;
+
+  std::size_t room() const { return static_cast<std::size_t>(buffer_ + kSize - at_); }
+  void text(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  template <std::size_t N>
+  void literal(const char (&text)[N]) {
+    std::memcpy(at_, text, N - 1);
+    at_ += N - 1;
+  }
+  void byte(char c) { *at_++ = c; }
+  void number(float value) { at_ = std::to_chars(at_, buffer_ + kSize, value).ptr; }
+  /// Appends the row to `out` and starts the next one.
+  void appendTo(std::string& out) {
+    out.append(buffer_, at_);
+    at_ = buffer_;
+  }
+
+ private:
+  char buffer_[kSize];
+  char* at_ = buffer_;
+};
 
 // The members of a JSON object, "name":value, a comma before each but the first; the
 // braces come with the writer's start and end.
@@ -213,22 +270,51 @@ void writeTextSeparator(std::string& out, const FormatOptions& options) {
 }
 
 void writeTextListing(std::string& out, const SiteResult& site, const FormatOptions& options) {
-  StringSink bytes;
+  // The channel appends into a buffer of its own, passed on to `out` in large pieces; on the
+  // screen the listing's opening LF is left out.
+  class Appender final : public ByteSink {
+   public:
+    Appender(std::string& out, bool dropFirstLineFeed)
+        : out_(out), dropFirstLineFeed_(dropFirstLineFeed) {}
+    void write(std::string_view bytes) override {
+      if (dropFirstLineFeed_ && !bytes.empty()) {
+        dropFirstLineFeed_ = false;
+        if (bytes.front() == '\n') bytes.remove_prefix(1);
+      }
+      out_ += bytes;
+    }
+
+   private:
+    std::string& out_;
+    bool dropFirstLineFeed_;
+  };
+  const std::size_t start = out.size();
+  Appender appender(out, !options.printer);
+  GatheringSink bytes(appender);
   if (options.printer) {
     PrinterChannel printer(bytes);
     printer.writeText("\f");  // the form feed that starts the page, as the dialogue sends it
     printer.endLine();
     writeListing(printer, site);
     if (site.aids) writePointingAids(printer, *site.aids);
-    out += bytes.bytes();
+    bytes.flush();
     return;
   }
-  PlainScreen screen(bytes);
-  writeListing(screen, site);
-  if (site.aids) writePointingAids(screen, *site.aids);
-  std::string_view text = bytes.bytes();
-  if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-  appendText(out, text, options.utf8);
+  {
+    PlainScreen screen(bytes);
+    writeListing(screen, site);
+    if (site.aids) writePointingAids(screen, *site.aids);
+  }
+  bytes.flush();
+  if (!options.utf8) return;
+  // The PC codes from 128 up (a place's letters, the table's rules) become UTF-8: from the
+  // first of them on, the text is converted again.
+  const std::size_t high = static_cast<std::size_t>(
+      firstHighByte(out.data() + start, out.data() + out.size()) - out.data());
+  if (high == out.size()) return;
+  const std::string rest = out.substr(high);
+  out.resize(high);
+  appendText(out, rest, true);
 }
 
 void writeCsvHeader(std::string& out, const FormatOptions& options) {
@@ -247,32 +333,58 @@ void writeCsvHeader(std::string& out, const FormatOptions& options) {
 
 void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions& options) {
   if (site.satellites.empty()) return;
-  // The site's five fields are the same on every row of the site.
-  std::string siteFields;
-  appendCsvField(siteFields, site.placeName, options.utf8);
-  siteFields += ',';
-  appendCsvField(siteFields, site.regionName, options.utf8);
-  siteFields += ',';
-  appendNumber(siteFields, site.latitude);
-  siteFields += ',';
-  appendNumber(siteFields, site.longitude);
-  siteFields += ',';
-  appendNumber(siteFields, site.satellites.front().evaluation.declination);
-  siteFields += ',';
+  // The site's five fields are the same on every row of the site: written once on the first
+  // row, and copied from there to the others.
+  const std::size_t siteStart = out.size();
+  appendCsvField(out, site.placeName, options.utf8);
+  out += ',';
+  appendCsvField(out, site.regionName, options.utf8);
+  out += ',';
+  appendNumber(out, site.latitude);
+  out += ',';
+  appendNumber(out, site.longitude);
+  out += ',';
+  appendNumber(out, site.satellites.front().evaluation.declination);
+  out += ',';
+  const std::size_t siteSize = out.size() - siteStart;
   // With the aids, the site's aids fields and then the satellite's end every row.
   std::string siteAids;
   if (options.aids) {
     appendCsvAids(siteAids, site.aids ? siteAidsFields(*site.aids) : std::vector<AidsField>{},
                   siteAidsFieldNames().size());
   }
+  RowBuffer buffer;
   for (std::size_t row = 0; row < site.satellites.size(); ++row) {
     const ListedSatellite& satellite = site.satellites[row];
     const LookAngles& angles = satellite.evaluation.angles;
-    out += siteFields;
-    appendCsvField(out, satellite.entry.label, options.utf8);
-    out += ',';
-    appendNumber(out, satellite.entry.longitude);
-    out += ',';
+    const std::string_view entryText =
+        options.entryTexts ? options.entryTexts->find(satellite.passCounter, satellite.entry)
+                           : std::string_view();
+    // A satellite's row whose texts were made once, without the aids: built in the buffer.
+    if (row != 0 && !entryText.empty() && !options.aids &&
+        siteSize + entryText.size() + 4 * RowBuffer::kNumberRoom + 8 <= buffer.room()) {
+      buffer.text(std::string_view(out).substr(siteStart, siteSize));
+      buffer.text(entryText);
+      buffer.number(angles.azimuth);
+      buffer.byte(',');
+      buffer.number(angles.elevation);
+      buffer.byte(',');
+      buffer.number(angles.rangeMiles);
+      buffer.byte(',');
+      buffer.number(angles.rangeKm);
+      buffer.literal("\r\n");
+      buffer.appendTo(out);
+      continue;
+    }
+    if (row != 0) out.append(out, siteStart, siteSize);
+    if (!entryText.empty()) {
+      out += entryText;
+    } else {
+      appendCsvField(out, satellite.entry.label, options.utf8);
+      out += ',';
+      appendNumber(out, satellite.entry.longitude);
+      out += ',';
+    }
     appendNumber(out, angles.azimuth);
     out += ',';
     if (!isAlignmentPoint(satellite)) {
@@ -294,7 +406,7 @@ void writeCsvRows(std::string& out, const SiteResult& site, const FormatOptions&
   }
 }
 
-void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions&) {
+void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptions& options) {
   {
     JsonMembers members(out);
     members.text("place", site.placeName);
@@ -309,10 +421,48 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
     if (site.aids) appendJsonAids(members.key("aids"), siteAidsFields(*site.aids));
     std::string& list = members.key("satellites");
     list += '[';
+    RowBuffer buffer;
     for (std::size_t row = 0; row < site.satellites.size(); ++row) {
       const ListedSatellite& satellite = site.satellites[row];
       const LookAngles& angles = satellite.evaluation.angles;
       if (row != 0) list += ',';
+      const std::string_view entryText =
+          options.entryTexts ? options.entryTexts->find(satellite.passCounter, satellite.entry)
+                             : std::string_view();
+      // The object's start, label and longitude as kept, up to the azimuth's name; the
+      // members after it as JsonMembers writes them.
+      if (!entryText.empty() && !isAlignmentPoint(satellite) && !site.aids &&
+          entryText.size() + 4 * RowBuffer::kNumberRoom + 48 <= buffer.room()) {
+        buffer.text(entryText);
+        buffer.number(angles.azimuth);
+        buffer.literal(",\"elevation\":");
+        buffer.number(angles.elevation);
+        buffer.literal(",\"range_miles\":");
+        buffer.number(angles.rangeMiles);
+        buffer.literal(",\"range_km\":");
+        buffer.number(angles.rangeKm);
+        buffer.byte('}');
+        buffer.appendTo(list);
+        continue;
+      }
+      if (!entryText.empty()) {
+        list += entryText;
+        appendNumber(list, angles.azimuth);
+        if (!isAlignmentPoint(satellite)) {
+          list += ",\"elevation\":";
+          appendNumber(list, angles.elevation);
+          list += ",\"range_miles\":";
+          appendNumber(list, angles.rangeMiles);
+          list += ",\"range_km\":";
+          appendNumber(list, angles.rangeKm);
+        }
+        if (const SatelliteAids* aids = satelliteAidsAt(site, row)) {
+          list += ",\"aids\":";
+          appendJsonAids(list, satelliteAidsFields(*aids));
+        }
+        list += '}';
+        continue;
+      }
       JsonMembers entry(list);
       entry.text("label", satellite.entry.label);
       entry.number("longitude", satellite.entry.longitude);
@@ -329,6 +479,48 @@ void writeJsonObject(std::string& out, const SiteResult& site, const FormatOptio
     list += ']';
   }
   out += '\n';
+}
+
+EntryTexts::EntryTexts(const ListingFormat& format, std::span<const CatalogueEntry> entries,
+                       const FormatOptions& options) {
+  const bool csv = format.writeSite == writeCsvRows;
+  const bool json = format.writeSite == writeJsonObject;
+  if (!csv && !json) return;
+  entries_.assign(entries.begin(), entries.end());
+  kept_.reserve(entries.size());
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const std::size_t start = texts_.size();
+    // The alignment point's longitude is the site's: nothing is kept for it.
+    if (index != 0) {
+      const CatalogueEntry& entry = entries[index];
+      if (csv) {
+        appendCsvField(texts_, entry.label, options.utf8);
+        texts_ += ',';
+        appendNumber(texts_, entry.longitude);
+        texts_ += ',';
+      } else {
+        texts_ += "{\"label\":";
+        appendJsonString(texts_, entry.label);
+        texts_ += ",\"longitude\":";
+        appendNumber(texts_, entry.longitude);
+        texts_ += ",\"azimuth\":";
+      }
+    }
+    kept_.push_back({start, texts_.size() - start});
+  }
+}
+
+std::string_view EntryTexts::find(float passCounter, const CatalogueEntry& entry) const {
+  // Pass counter N is the Nth entry walked: entries_[N - 1].
+  if (!(passCounter >= 2.0f) || passCounter > static_cast<float>(entries_.size())) return {};
+  const auto index = static_cast<std::size_t>(passCounter) - 1;
+  const CatalogueEntry& kept = entries_[index];
+  if (std::bit_cast<std::uint32_t>(kept.longitude) !=
+          std::bit_cast<std::uint32_t>(entry.longitude) ||
+      kept.label != entry.label) {
+    return {};
+  }
+  return std::string_view(texts_).substr(kept_[index].start, kept_[index].size);
 }
 
 void writeSkyChart(std::string& out, const SiteResult& site, const FormatOptions&) {

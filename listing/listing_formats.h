@@ -9,16 +9,22 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/site_result.h"
 
 namespace kivron {
+
+class EntryTexts;
 
 /// How the texts of the program (PC character set) and the destination are to be written.
 struct FormatOptions {
   bool printer = false;  // text only: the printer's bytes, opening form-feed line included
   bool utf8 = false;     // PC codes from 128 up are written as UTF-8 (JSON always is)
   bool aids = false;     // the pointing aids are asked for: CSV has their columns
+  /// The catalogue's own fields as the format writes them, made once for many sites; may be
+  /// null, and then each row writes them afresh, to the same bytes.
+  const EntryTexts* entryTexts = nullptr;
 };
 
 /// One output format: its name on the command line and its writers.
@@ -37,6 +43,31 @@ struct ListingFormat {
   bool oneSite = false;
   /// The writer draws the site's geostationary arc, which the pass must then gather.
   bool drawsArc = false;
+};
+
+/// What every row of a satellite writes before its look angles, the same for every site: its
+/// label and longitude as CSV ("label,longitude,") or as the start of a JSON object. A file
+/// of sites makes them once for its catalogue instead of once per row.
+class EntryTexts {
+ public:
+  /// The texts of `entries` (in walking order, the first the alignment point, whose
+  /// longitude is each site's own and is not kept) for the CSV or JSON writer; for any other
+  /// format it keeps nothing.
+  EntryTexts(const ListingFormat& format, std::span<const CatalogueEntry> entries,
+             const FormatOptions& options);
+
+  /// The text of the entry that a pass listed with `passCounter`, when it was made for that
+  /// entry's label and longitude; otherwise empty, and the writer makes it afresh.
+  std::string_view find(float passCounter, const CatalogueEntry& entry) const;
+
+ private:
+  struct Kept {
+    std::size_t start;
+    std::size_t size;
+  };
+  std::vector<CatalogueEntry> entries_;
+  std::vector<Kept> kept_;
+  std::string texts_;
 };
 
 /// Every format, the default (text) first.

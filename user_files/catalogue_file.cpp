@@ -7,7 +7,7 @@
 #include "user_files/catalogue_builder.h"
 #include "user_files/csv_record.h"
 #include "user_files/file_text.h"
-#include "user_files/line_reader.h"
+#include "user_files/line_bound.h"
 #include "user_files/user_catalogue.h"
 #include "user_files/user_file.h"
 

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "user_files/line_reader.h"
+#include "console/line_reader.h"
+#include "user_files/line_bound.h"
 
 namespace kivron {
 namespace {

@@ -3,7 +3,7 @@
 #include "floor/fatal_error.h"
 #include "user_files/csv_record.h"
 #include "user_files/file_text.h"
-#include "user_files/line_reader.h"
+#include "user_files/line_bound.h"
 
 namespace kivron {
 namespace {
@@ -32,7 +32,7 @@ SiteLineStatus readSiteLine(std::string_view line, std::size_t lineNumber, bool 
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a CR LF split elsewhere
   if (lineNumber == 1) line = withoutByteOrderMark(line);
   if (trimBlanks(line).empty()) return SiteLineStatus::Skipped;
-  Text text;
+  thread_local Text text;  // its room used again from line to line
   const DecodeStatus decoded = decodeUserText(line, utf8, text);
   if (decoded != DecodeStatus::Decoded) {
     why = std::string(decodeStatusText(decoded)) + ": '" + visibleField(line, utf8) + "'";
