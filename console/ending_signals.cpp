@@ -1,5 +1,6 @@
 #include "console/ending_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -13,10 +14,15 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t gCaught = 0;
+int gWake[2] = {-1, -1};  // the handler writes a byte to [1]; a wait polls [0]
 
 void onEndingSignal(int signalNumber) {
   const int saved = errno;
   if (gCaught == 0) gCaught = signalNumber;
+  if (gWake[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(gWake[1], &byte, 1);
+  }
   // From now on each of them ends the process at once.
   for (const int s : kEndingSignals) {
     struct sigaction current {};
@@ -37,6 +43,7 @@ sigset_t endingSet() {
 }  // namespace
 
 void catchEndingSignals() {
+  if (gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
   struct sigaction catching {};
   catching.sa_handler = onEndingSignal;
   sigemptyset(&catching.sa_mask);
@@ -50,6 +57,10 @@ void catchEndingSignals() {
 
 int endingSignalCaught() {
   return gCaught;
+}
+
+int endingSignalWakeFd() {
+  return gWake[0];
 }
 
 void endBySignal(int signal) {

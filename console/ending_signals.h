@@ -15,6 +15,11 @@ void catchEndingSignals();
 /// The ending signal caught so far, or 0.
 int endingSignalCaught();
 
+/// A descriptor that becomes readable when an ending signal is caught, for a wait on input
+/// to poll beside its own: a signal that comes just before the wait still ends it. -1 before
+/// catchEndingSignals() (or where no pipe could be made).
+int endingSignalWakeFd();
+
 /// Ends the process by `signal` with its default action, as the uncaught signal would have.
 [[noreturn]] void endBySignal(int signal);
 

@@ -32,6 +32,19 @@ bool LineReader::fill() {
     return end_ > 0;
   }
   for (;;) {
+    if (wakeFd_ >= 0 && interrupted_ != nullptr) {
+      pollfd ready[] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      const int n = ::poll(ready, 2, -1);
+      if (n < 0 && errno != EINTR) {
+        error_ = errno;
+        break;
+      }
+      if (n < 0 || (ready[1].revents & POLLIN) != 0) {
+        if (interrupted_()) break;
+        if (n >= 0) wakeFd_ = -1;  // woken for no stop: wait on the input alone from now on
+        continue;
+      }
+    }
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);

@@ -41,6 +41,10 @@ class LineReader {
   /// the next next() would wait for the writer. False at the end of the input.
   bool wouldWait();
 
+  /// Also waits on `fd` (see endingSignalWakeFd()) when it waits for input: once it is
+  /// readable, `interrupted` is asked as after a read interrupted by a signal.
+  void wakeOn(int fd) { wakeFd_ = fd; }
+
   /// The errno of a failed read, or 0.
   int error() const { return error_; }
 
@@ -49,6 +53,7 @@ class LineReader {
 
   std::FILE* file_;
   int fd_ = -1;
+  int wakeFd_ = -1;
   std::size_t longest_;
   bool (*interrupted_)();
   std::vector<char> buffer_;

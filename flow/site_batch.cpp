@@ -287,6 +287,7 @@ SiteBatchCounts runSiteBatch(std::FILE* input, const SiteBatchOptions& given, By
   std::deque<std::unique_ptr<Chunk>> inFlight;
   std::vector<std::unique_ptr<Chunk>> spare;  // written, to be used again
   LineReader reader(input, options.stopRequested);
+  if (options.stopRequested != nullptr) reader.wakeOn(endingSignalWakeFd());
   Workers workers(options, separator, threads);
   const Clock::time_point started = Clock::now();
   Clock::time_point shown = started;
