@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "user_files/catalogue_file.h"
+#include "user_files/file_text.h"
+#include "user_files/line_bound.h"
 
 namespace kivron {
 
@@ -30,6 +32,36 @@ class CatalogueBuilder {
   CatalogueLoad load_;
   bool full_ = false;
 };
+
+/// Each line of `fileText`, for a format of one satellite a line, decoded: a line past the
+/// bound or one that is not text is refused with its number, and the first loses its
+/// byte-order mark. `wanted` sees the line's bytes first (a reader passes over comments and
+/// other kinds of line so); `take` gets the number and the text of each line wanted. Stops
+/// once the builder is full.
+template <class Wanted, class Take>
+void readTextLines(std::string_view fileText, bool utf8, CatalogueBuilder& builder, Wanted wanted,
+                   Take take) {
+  std::size_t lineNumber = 0;
+  std::size_t at = 0;
+  std::string_view line;
+  while (!builder.full() && splitBoundedLine(fileText, at, line)) {
+    ++lineNumber;
+    if (lineTooLong(line)) {
+      builder.refuse(lineNumber, longLineText());
+      continue;
+    }
+    if (lineNumber == 1) line = withoutByteOrderMark(line);
+    if (!wanted(line)) continue;
+    Text text;
+    const DecodeStatus decoded = decodeUserText(line, utf8, text);
+    if (decoded != DecodeStatus::Decoded) {
+      builder.refuse(lineNumber, std::string(decodeStatusText(decoded)) + ": '" +
+                                     visibleField(line, utf8) + "'");
+      continue;
+    }
+    take(lineNumber, text);
+  }
+}
 
 /// The readers of the two formats besides CSV, each adding its satellites to `builder`.
 void readReceiverList(std::string_view fileText, CatalogueBuilder& builder);

@@ -45,23 +45,8 @@ bool looksLikeSourcesLine(std::string_view line) {
 }
 
 void readCsvCatalogue(std::string_view fileText, bool utf8, CatalogueBuilder& builder) {
-  std::size_t lineNumber = 0;
-  std::size_t at = 0;
-  std::string_view line;
-  while (!builder.full() && splitBoundedLine(fileText, at, line)) {
-    ++lineNumber;
-    if (lineTooLong(line)) {
-      builder.refuse(lineNumber, longLineText());
-      continue;
-    }
-    if (lineNumber == 1) line = withoutByteOrderMark(line);
-    Text text;
-    const DecodeStatus decoded = decodeUserText(line, utf8, text);
-    if (decoded != DecodeStatus::Decoded) {
-      builder.refuse(lineNumber, std::string(decodeStatusText(decoded)) + ": '" +
-                                     visibleField(line, utf8) + "'");
-      continue;
-    }
+  const auto everyLine = [](std::string_view) { return true; };
+  readTextLines(fileText, utf8, builder, everyLine, [&](std::size_t lineNumber, const Text& text) {
     CatalogueLine read = readCatalogueLine(text);
     switch (read.status) {
       case CatalogueLineStatus::Entry:
@@ -76,7 +61,7 @@ void readCsvCatalogue(std::string_view fileText, bool utf8, CatalogueBuilder& bu
         builder.refuse(lineNumber, catalogueLineText(read.status));
         break;
     }
-  }
+  });
 }
 
 }  // namespace

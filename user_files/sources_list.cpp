@@ -11,44 +11,32 @@
 namespace kivron {
 
 void readSourcesList(std::string_view fileText, bool utf8, CatalogueBuilder& builder) {
-  std::size_t lineNumber = 0;
-  std::size_t at = 0;
-  std::string_view line;
-  while (!builder.full() && splitBoundedLine(fileText, at, line)) {
-    ++lineNumber;
-    if (lineTooLong(line)) {
-      builder.refuse(lineNumber, longLineText());
-      continue;
-    }
-    if (lineNumber == 1) line = withoutByteOrderMark(line);
-    if (line.empty() || line.front() != 'S') continue;  // blank, a comment, another source
-    Text text;
-    const DecodeStatus decoded = decodeUserText(line, utf8, text);
-    if (decoded != DecodeStatus::Decoded) {
-      builder.refuse(lineNumber, std::string(decodeStatusText(decoded)) + ": '" +
-                                     visibleField(line, utf8) + "'");
-      continue;
-    }
-    const std::size_t blank = std::min(text.find_first_of(" \t"), text.size());
-    const std::string_view code = std::string_view(text).substr(0, blank);
-    const std::string_view label = trimBlanks(std::string_view(text).substr(blank));
-    CatalogueEntry entry;
-    CatalogueLineStatus status = readCatalogueLongitude(code.substr(1), true, entry.longitude);
-    if (status != CatalogueLineStatus::Entry) {
-      builder.refuse(lineNumber, "the position '" + visibleText(code, utf8) +
-                                     "' is not S and degrees from 0 to 360 with E or W after them");
-      continue;
-    }
-    status = checkCatalogueLabel(label);
-    if (status != CatalogueLineStatus::Entry) {
-      builder.refuse(lineNumber, status == CatalogueLineStatus::EmptyLabel
-                                     ? "no name after the position"
-                                     : catalogueLineText(status));
-      continue;
-    }
-    entry.label = Text(label);
-    builder.add(std::move(entry), lineNumber);
-  }
+  const auto sourceOfSatellite = [](std::string_view line) {
+    return !line.empty() && line.front() == 'S';  // not blank, a comment or another source
+  };
+  readTextLines(
+      fileText, utf8, builder, sourceOfSatellite, [&](std::size_t lineNumber, const Text& text) {
+        const std::size_t blank = std::min(text.find_first_of(" \t"), text.size());
+        const std::string_view code = std::string_view(text).substr(0, blank);
+        const std::string_view label = trimBlanks(std::string_view(text).substr(blank));
+        CatalogueEntry entry;
+        CatalogueLineStatus status = readCatalogueLongitude(code.substr(1), true, entry.longitude);
+        if (status != CatalogueLineStatus::Entry) {
+          builder.refuse(lineNumber,
+                         "the position '" + visibleText(code, utf8) +
+                             "' is not S and degrees from 0 to 360 with E or W after them");
+          return;
+        }
+        status = checkCatalogueLabel(label);
+        if (status != CatalogueLineStatus::Entry) {
+          builder.refuse(lineNumber, status == CatalogueLineStatus::EmptyLabel
+                                         ? "no name after the position"
+                                         : catalogueLineText(status));
+          return;
+        }
+        entry.label = Text(label);
+        builder.add(std::move(entry), lineNumber);
+      });
 }
 
 }  // namespace kivron
