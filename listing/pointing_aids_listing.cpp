@@ -383,10 +383,12 @@ void writePointingAids(OutputChannel& channel, const PointingAids& aids) {
   writeLine("");
   for (const std::string& line : pointingAidsHeading(aids)) writeLine(line);
   writeLine("");
+  // The headings of the times and outages start over their values; SKEW ends over its
+  // figures, and COMPASS, one column short of its figures' end, keeps a blank before it.
   std::string columns = "SATELLITE";
-  place(columns, kCompassColumn - 2, "COMPASS");
-  place(columns, kSkewColumn, "SKEW");
-  place(columns, kSunColumn + 1, "SUN TIMES");
+  place(columns, kCompassColumn - 3, "COMPASS");
+  place(columns, kSkewColumn - 1, "SKEW");
+  place(columns, kSunColumn, "SUN TIMES");
   place(columns, kSpringColumn, "SPRING OUTAGE");
   place(columns, kAutumnColumn, "AUTUMN OUTAGE");
   writeLine(columns);

@@ -89,7 +89,7 @@ inline AidsText aidsText(const std::string& text) {
       aids.date = line.substr(18, 10);
     } else if (line.rfind("MAGNETIC DECLINATION ", 0) == 0) {
       aids.declinationWords = line.substr(21);
-    } else if (line.rfind("SATELLITE     COMPASS", 0) == 0) {
+    } else if (line.rfind("SATELLITE    COMPASS", 0) == 0) {
       inRows = true;
     } else if (inRows && line.empty()) {
       inRows = false;  // the mount's table follows
