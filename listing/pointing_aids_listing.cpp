@@ -305,7 +305,7 @@ std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite,
   return rows;
 }
 
-std::vector<std::string> mountLines(const PointingAids& aids) {
+std::vector<std::string> mountHeading(const PointingAids& aids) {
   std::vector<std::string> lines;
   const bool south = southern(aids);
   std::string axis = "MOUNT: POLAR AXIS " + tenths(aids.mount.axisElevation) +
@@ -320,6 +320,19 @@ std::vector<std::string> mountLines(const PointingAids& aids) {
     lines.push_back("DISH SCALE: ELEVATION TO SET ON THE MOUNT OF A DISH WITH A " +
                     tenths(*aids.dish.offsetAngle) + " DEGREE OFFSET");
   }
+  return lines;
+}
+
+std::string motorAngleText(double angle) {
+  return motorText(angle);
+}
+
+std::string dishScaleText(double elevation) {
+  return tenths(elevation);
+}
+
+std::vector<std::string> mountLines(const PointingAids& aids) {
+  std::vector<std::string> lines = mountHeading(aids);
   lines.emplace_back();
   std::string columns = "SATELLITE";
   place(columns, kMotorColumn, "MOTOR");
