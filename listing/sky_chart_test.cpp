@@ -448,7 +448,7 @@ TEST(SkyChart, CarriesTheMountWhenGiven) {
       for (int i = 0; i < 100; ++i) {
         input.satellites.push_back({200 + i,
                                     "CROWD " + std::to_string(i),
-                                    10.0f + i,
+                                    static_cast<float>(10 + i),
                                     static_cast<float>(95 + i),
                                     static_cast<float>(i % 40),
                                     {},
