@@ -446,7 +446,7 @@ TEST(ProgramDriverAids, OnTheScreenAfterTheUnchangedListing) {
   // One aids row per listed satellite, in listing order.
   const std::vector<std::string> listed =
       rowLabels(lines(before), "                                  AZIMUTH");
-  std::vector<std::string> rows = rowLabels(lines(added), "SATELLITE     COMPASS");
+  std::vector<std::string> rows = rowLabels(lines(added), "SATELLITE    COMPASS");
   ASSERT_EQ(listed.size(), 46u);  // entries 1 to 53, less those below the horizon
   ASSERT_EQ(rows.size(), listed.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -305,7 +305,7 @@ std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite,
   return rows;
 }
 
-std::vector<std::string> mountLines(const PointingAids& aids) {
+std::vector<std::string> mountHeading(const PointingAids& aids) {
   std::vector<std::string> lines;
   const bool south = southern(aids);
   std::string axis = "MOUNT: POLAR AXIS " + tenths(aids.mount.axisElevation) +
@@ -320,6 +320,19 @@ std::vector<std::string> mountLines(const PointingAids& aids) {
     lines.push_back("DISH SCALE: ELEVATION TO SET ON THE MOUNT OF A DISH WITH A " +
                     tenths(*aids.dish.offsetAngle) + " DEGREE OFFSET");
   }
+  return lines;
+}
+
+std::string motorAngleText(double angle) {
+  return motorText(angle);
+}
+
+std::string dishScaleText(double elevation) {
+  return tenths(elevation);
+}
+
+std::vector<std::string> mountLines(const PointingAids& aids) {
+  std::vector<std::string> lines = mountHeading(aids);
   lines.emplace_back();
   std::string columns = "SATELLITE";
   place(columns, kMotorColumn, "MOTOR");
@@ -383,10 +396,12 @@ void writePointingAids(OutputChannel& channel, const PointingAids& aids) {
   writeLine("");
   for (const std::string& line : pointingAidsHeading(aids)) writeLine(line);
   writeLine("");
+  // The headings of the times and outages start over their values; SKEW ends over its
+  // figures, and COMPASS, one column short of its figures' end, keeps a blank before it.
   std::string columns = "SATELLITE";
-  place(columns, kCompassColumn - 2, "COMPASS");
-  place(columns, kSkewColumn, "SKEW");
-  place(columns, kSunColumn + 1, "SUN TIMES");
+  place(columns, kCompassColumn - 3, "COMPASS");
+  place(columns, kSkewColumn - 1, "SKEW");
+  place(columns, kSunColumn, "SUN TIMES");
   place(columns, kSpringColumn, "SPRING OUTAGE");
   place(columns, kAutumnColumn, "AUTUMN OUTAGE");
   writeLine(columns);

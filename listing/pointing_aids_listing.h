@@ -31,6 +31,17 @@ std::vector<std::string> pointingAidsRows(const SatelliteAids& satellite, const 
 /// one row per satellite, without line ends.
 std::vector<std::string> mountLines(const PointingAids& aids);
 
+/// The heading lines of the mount's table, without line ends: the polar axis's elevation and
+/// the declination, where the motor's angles start from and, with an offset angle, what the
+/// dish's scale is.
+std::vector<std::string> mountHeading(const PointingAids& aids);
+
+/// A motor angle as the mount's table shows it: "52.3E", "12.0W", "0.0".
+std::string motorAngleText(double angle);
+
+/// An elevation on the dish's scale as the mount's table shows it: "28.8", "-3.1".
+std::string dishScaleText(double elevation);
+
 /// With a dish, each satellite's outage windows, a line per day of each pass; none without.
 std::vector<std::string> outageWindowLines(const PointingAids& aids);
 

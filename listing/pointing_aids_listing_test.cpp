@@ -92,7 +92,7 @@ TEST_F(PointingAidsListing, TextFormOnThePrinter) {
             "OUTAGE: PEAKS OF THE NEXT SPRING AND AUTUMN SUN OUTAGES, YY-MM-DD HH:MM UTC,\r\n"
             "        AND HOW CLOSE THE SUN COMES TO THE SATELLITE, DEGREES\r\n"
             "\r\n"
-            "SATELLITE     COMPASS SKEW SUN TIMES    SPRING OUTAGE       AUTUMN OUTAGE\r\n"
+            "SATELLITE    COMPASS SKEW SUN TIMES     SPRING OUTAGE       AUTUMN OUTAGE\r\n"
             "Alignment Point 178.3   0 18:22/12:22   27-03-06 18:33 0.09 27-10-07 18:11 0.17\r\n"
             "INTELSAT V        0.0 -56 -             27-03-08 12:48 0.01 27-10-05 12:26 0.09\r\n"
             "AURORA 1            - +48 05:10/23:10-  27-03-07 22:06 0.09 27-10-06 21:43 0.11\r\n"

@@ -159,6 +159,10 @@ void appendLabelColumn(std::string& out, const std::vector<ChartLabel*>& column,
   appendTextElement(out, left + fields.elevationEnd() * cell, baseline, right, "EL");
   if (fields.compass)
     appendTextElement(out, left + fields.compassEnd() * cell, baseline, right, "MAG");
+  if (fields.mount)
+    appendTextElement(out, left + fields.motorEnd() * cell, baseline, right, "MOTOR");
+  if (fields.scale)
+    appendTextElement(out, left + fields.scaleEnd() * cell, baseline, right, "SCALE");
   out += "</g>\n";
 
   for (const ChartLabel* label : column) {
@@ -179,6 +183,12 @@ void appendLabelColumn(std::string& out, const std::vector<ChartLabel*>& column,
     }
     if (!label->compass.empty()) {
       appendTextElement(out, left + fields.compassEnd() * cell, y, number, label->compass);
+    }
+    if (fields.mount && !label->motor.empty()) {
+      appendTextElement(out, left + fields.motorEnd() * cell, y, number, label->motor);
+    }
+    if (fields.scale && !label->scale.empty()) {
+      appendTextElement(out, left + fields.scaleEnd() * cell, y, number, label->scale);
     }
     out += "</g>\n";
   }
@@ -264,6 +274,17 @@ double appendAids(std::string& out, const SkyChartInput& input) {
     out += "</g>\n";
   }
   return input.magneticDeclination ? centre.x - kCompassRadius : kPageWidth - kMargin;
+}
+
+// The polar mount's settings, on a line of their own above the legend, smaller if need be.
+void appendMount(std::string& out, const SkyChartInput& input) {
+  if (!input.mountNote) return;
+  const FittedText line =
+      fitted(*input.mountNote, kPageWidth - 2 * kMargin, kLegendFontSize, kSmallestLabelFontSize);
+  out += "<g id=\"mount\">\n";
+  appendTextElement(out, kMargin, kMountBaseline, {line.size, Anchor::Start, false, kTextInk},
+                    line.text);
+  out += "</g>\n";
 }
 
 // The legend: what the marks mean.
@@ -406,24 +427,34 @@ SkyChartInput skyChartInput(const SiteResult& site) {
     }
     std::string note = declinationInWords(*site.aids);
     chart.compassNote = note.erase(0, note.find_first_not_of(' '));
+    std::string mount;
+    for (const std::string& line : mountHeading(*site.aids)) {
+      mount += mount.empty() ? line : "; " + line;
+    }
+    chart.mountNote = mount;
   }
   for (std::size_t row = 0; row < site.satellites.size(); ++row) {
     const ListedSatellite& listed = site.satellites[row];
     const LookAngles& angles = listed.evaluation.angles;
     std::optional<float> compassBearing;
-    if (site.aids && row < site.aids->satellites.size() &&
-        site.aids->satellites[row].compassBearing) {
-      compassBearing = shownBearing(*site.aids->satellites[row].compassBearing);
+    std::optional<double> motorAngle;
+    std::optional<double> dishScale;
+    if (site.aids && row < site.aids->satellites.size()) {
+      const SatelliteAids& aids = site.aids->satellites[row];
+      if (aids.compassBearing) compassBearing = shownBearing(*aids.compassBearing);
+      motorAngle = aids.motorAngle;
+      dishScale = aids.dishScaleElevation;
     }
     if (listed.passCounter == 1.0f) {
       chart.antennaDeclination = listed.evaluation.declination;
       chart.alignmentPoint = SkyChartAlignmentPoint{listed.entry.label, listed.entry.longitude,
-                                                    angles.azimuth, compassBearing};
+                                                    angles.azimuth,     compassBearing,
+                                                    motorAngle,         dishScale};
       continue;
     }
-    chart.satellites.push_back(SkyChartSatellite{static_cast<int>(listed.passCounter),
-                                                 listed.entry.label, listed.entry.longitude,
-                                                 angles.azimuth, angles.elevation, compassBearing});
+    chart.satellites.push_back(SkyChartSatellite{
+        static_cast<int>(listed.passCounter), listed.entry.label, listed.entry.longitude,
+        angles.azimuth, angles.elevation, compassBearing, motorAngle, dishScale});
   }
   return chart;
 }
@@ -441,6 +472,7 @@ std::string renderSkyChart(const SkyChartInput& input) {
   appendSky(out, input, layout, columns);
   appendLabelColumn(out, columns.left, layout, layout.leftColumn);
   appendLabelColumn(out, columns.right, layout, layout.rightColumn);
+  appendMount(out, input);
   appendLegend(out, fields.compass);
   appendDocumentEnd(out);
   return out;

@@ -20,10 +20,12 @@ namespace kivron {
 struct SkyChartSatellite {
   int entryNumber = 0;
   Text label;
-  float longitude = 0.0f;               // degrees west
-  float azimuth = 0.0f;                 // degrees clockwise from true north
-  float elevation = 0.0f;               // degrees above the horizon
-  std::optional<float> compassBearing;  // degrees from magnetic north, when known
+  float longitude = 0.0f;                    // degrees west
+  float azimuth = 0.0f;                      // degrees clockwise from true north
+  float elevation = 0.0f;                    // degrees above the horizon
+  std::optional<float> compassBearing;       // degrees from magnetic north, when known
+  std::optional<double> motorAngle;          // a polar mount's, degrees, east positive
+  std::optional<double> dishScaleElevation;  // on an offset dish's mount scale, degrees
 };
 
 /// The alignment point: the point of the arc on the site's own meridian.
@@ -32,6 +34,8 @@ struct SkyChartAlignmentPoint {
   float longitude = 0.0f;  // degrees west: the site's
   float azimuth = 0.0f;    // 180 for a northern site, 0 for a southern one
   std::optional<float> compassBearing;
+  std::optional<double> motorAngle;
+  std::optional<double> dishScaleElevation;
 };
 
 /// Everything the chart shows. The texts are PC-character-set texts, as the listing has them.
@@ -51,20 +55,24 @@ struct SkyChartInput {
   /// why there is none (a date outside the magnetic model's years, a field too weak for a
   /// compass).
   std::optional<std::string> compassNote;
+  /// The polar mount's settings in the words of the aids' text form, the lines of its heading
+  /// joined: with them, each label shows its motor angle (and its dish scale when known).
+  std::optional<std::string> mountNote;
 };
 
 /// The chart's input for the result of a site's pass, as the listing writes its rows: entry 1
 /// (pass counter 1) is the alignment point and gives the antenna declination, every other
 /// listed entry is a satellite. The arc is the result's; with the result's aids, the chart
 /// carries their date, the magnetic declination and the compass bearings where a compass
-/// may be used.
+/// may be used, the polar mount's settings, the motor angles and the dish scale.
 SkyChartInput skyChartInput(const SiteResult& site);
 
 /// The chart of `input` as the UTF-8 bytes of a standalone SVG 1.1 document: a landscape
 /// page of 279.4 by 210 mm, which fits A4 and Letter alike. North is at the top, east to the
 /// right; elevation falls from 90 degrees at the centre to 0 at the rim. Every satellite is a
 /// dot at its look angles, labelled in a column beside the chart with its label, azimuth and
-/// elevation as the listing rounds them (and its compass bearing when given); the labels
+/// elevation as the listing rounds them (and its compass bearing, motor angle and dish scale
+/// when given); the labels
 /// whose first character is the star stand out. The document uses no script, no external
 /// font, image or style sheet, and the same input always gives the same bytes.
 std::string renderSkyChart(const SkyChartInput& input);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "listing/number_rendering.h"
+#include "listing/pointing_aids_listing.h"
 
 namespace kivron::sky_chart {
 namespace {
@@ -25,6 +27,13 @@ bool isStarred(const Text& label) {
   return !label.empty() && label.front() == '*';
 }
 
+// The motor angle and the dish scale as the aids' mount table shows them.
+void setMount(ChartLabel& label, const std::optional<double>& motor,
+              const std::optional<double>& scale) {
+  if (motor) label.motor = motorAngleText(*motor);
+  if (scale) label.scale = dishScaleText(*scale);
+}
+
 // The labels of the alignment point and of the satellites, in listing order, each aimed at
 // its target on `chart`.
 std::vector<ChartLabel> chartLabels(const SkyChartInput& input, const Chart& chart) {
@@ -36,6 +45,7 @@ std::vector<ChartLabel> chartLabels(const SkyChartInput& input, const Chart& cha
     label.name = shortened(point.label);
     label.azimuth = azimuthText(point.azimuth);
     if (point.compassBearing) label.compass = azimuthText(*point.compassBearing);
+    setMount(label, point.motorAngle, point.dishScaleElevation);
     label.id = "alignment";
     label.alignment = true;
     labels.push_back(std::move(label));
@@ -47,6 +57,7 @@ std::vector<ChartLabel> chartLabels(const SkyChartInput& input, const Chart& cha
     label.azimuth = azimuthText(satellite.azimuth);
     label.elevation = elevationText(satellite.elevation);
     if (satellite.compassBearing) label.compass = azimuthText(*satellite.compassBearing);
+    setMount(label, satellite.motorAngle, satellite.dishScaleElevation);
     label.id = std::to_string(satellite.entryNumber);
     label.starred = isStarred(satellite.label);
     labels.push_back(std::move(label));
@@ -129,15 +140,15 @@ void placeColumn(Column& column, const Layout& layout) {
 
 LabelFields labelFieldsFor(const SkyChartInput& input) {
   LabelFields fields;
-  const auto measure = [&fields](const Text& name, bool compass) {
-    fields.name = std::clamp(static_cast<int>(name.size()), fields.name, kLongestLabel);
-    fields.compass = fields.compass || compass;
+  const auto measure = [&fields](const auto& labelled) {
+    fields.name = std::clamp(static_cast<int>(labelled.label.size()), fields.name, kLongestLabel);
+    fields.compass = fields.compass || labelled.compassBearing.has_value();
+    fields.scale = fields.scale || labelled.dishScaleElevation.has_value();
   };
-  if (input.alignmentPoint)
-    measure(input.alignmentPoint->label, input.alignmentPoint->compassBearing.has_value());
-  for (const SkyChartSatellite& satellite : input.satellites) {
-    measure(satellite.label, satellite.compassBearing.has_value());
-  }
+  if (input.alignmentPoint) measure(*input.alignmentPoint);
+  for (const SkyChartSatellite& satellite : input.satellites) measure(satellite);
+  fields.mount = input.mountNote.has_value();
+  fields.scale = fields.mount && fields.scale;
   return fields;
 }
 

@@ -20,6 +20,8 @@ struct ChartLabel {
   std::string azimuth;
   std::string elevation;  // empty for the alignment point
   std::string compass;    // empty when no bearing is known
+  std::string motor;      // the motor angle, "52.3E"; empty without the mount
+  std::string scale;      // the dish scale; empty without an offset angle
   std::string id;         // "12" for entry 12, "alignment" for the alignment point
   bool starred = false;
   bool alignment = false;

@@ -7,9 +7,17 @@
 namespace kivron::sky_chart {
 namespace {
 
-int capacityOf(double size) {
-  const double lines = std::floor((kChartBottom - kChartTop) / pitchOf(size));
+int capacityOf(double size, double bottom) {
+  const double lines = std::floor((bottom - kChartTop) / pitchOf(size));
   return std::max(0, static_cast<int>(lines) - 1);
+}
+
+// The chart takes what the columns leave, across and down.
+double radiusBeside(double columnWidth, double bottom) {
+  const double across =
+      (kPageWidth - 2 * kMargin - 2 * columnWidth - 2 * kLeaderRoom) / 2 - kRimRoomSideways;
+  const double down = (bottom - kChartTop) / 2 - kRimRoomUpDown;
+  return std::min(across, down);
 }
 
 }  // namespace
@@ -21,20 +29,20 @@ double pitchOf(double size) {
 Layout layOut(const LabelFields& fields, std::size_t labelCount) {
   Layout layout;
   layout.fields = fields;
-  // The columns keep every label at the largest size that fits them all.
+  const double bottom = fields.chartBottom();
+  const auto widthAt = [&fields](double size) { return fields.width() * kCharWidthEm * size; };
+  // The columns keep every label at the largest size that fits them all and leaves the
+  // chart beside them its least radius.
   while (layout.labelSize > kSmallestLabelFontSize &&
-         2 * static_cast<std::size_t>(capacityOf(layout.labelSize)) < labelCount) {
+         (2 * static_cast<std::size_t>(capacityOf(layout.labelSize, bottom)) < labelCount ||
+          radiusBeside(widthAt(layout.labelSize), bottom) < kSmallestChartRadius)) {
     layout.labelSize -= 1;
   }
-  layout.capacity = capacityOf(layout.labelSize);
-  layout.columnWidth = fields.width() * kCharWidthEm * layout.labelSize;
+  layout.capacity = capacityOf(layout.labelSize, bottom);
+  layout.columnWidth = widthAt(layout.labelSize);
 
-  // The chart takes what the columns leave, across and down.
-  const double across =
-      (kPageWidth - 2 * kMargin - 2 * layout.columnWidth - 2 * kLeaderRoom) / 2 - kRimRoomSideways;
-  const double down = (kChartBottom - kChartTop) / 2 - kRimRoomUpDown;
-  layout.chart.radius = std::min(across, down);
-  layout.chart.centre = {kPageWidth / 2, (kChartTop + kChartBottom) / 2};
+  layout.chart.radius = radiusBeside(layout.columnWidth, bottom);
+  layout.chart.centre = {kPageWidth / 2, (kChartTop + bottom) / 2};
   const double besideChart = layout.chart.radius + kRimRoomSideways + kLeaderRoom;
   layout.leftColumn = layout.chart.centre.x - besideChart - layout.columnWidth;
   layout.rightColumn = layout.chart.centre.x + besideChart;

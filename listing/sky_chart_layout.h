@@ -52,6 +52,13 @@ inline constexpr double kChartTop = kFiguresBaseline + kDescentEm * kHeadingFont
 // The legend line at the bottom.
 inline constexpr double kLegendBaseline = kPageHeight - kMargin - kDescentEm * kLegendFontSize;
 inline constexpr double kChartBottom = kLegendBaseline - kAscentEm * kLegendFontSize - 30;
+// With the polar mount's settings, their line stands above the legend and the chart ends
+// above it.
+inline constexpr double kMountBaseline = kLegendBaseline - 1.5 * kLegendFontSize;
+inline constexpr double kMountChartBottom = kMountBaseline - kAscentEm * kLegendFontSize - 30;
+// Wide label columns (the mount's fields) take their room from the chart: below this radius,
+// 45 mm, the labels are set smaller instead, down to the smallest legible size.
+inline constexpr double kSmallestChartRadius = 450;
 
 // Around the horizon circle: the ticks, and the azimuth labels beyond them, each centred on
 // its direction.
@@ -71,6 +78,8 @@ inline constexpr int kShortestLabelField = 9;  // "SATELLITE", the column headin
 inline constexpr int kAzimuthChars = 5;        // "###.#"
 inline constexpr int kElevationChars = 4;      // "##.#"
 inline constexpr int kCompassChars = 5;        // "###.#"
+inline constexpr int kMotorChars = 6;          // "###.#E"
+inline constexpr int kScaleChars = 5;          // "-##.#"
 inline constexpr int kFieldGap = 2;
 
 // The alignment point's mark fills the tick band at its azimuth; its label points at its base.
@@ -98,10 +107,21 @@ struct Chart {
 struct LabelFields {
   int name = kShortestLabelField;
   bool compass = false;
+  bool mount = false;  // the motor angle, and the mount's line above the legend
+  bool scale = false;  // the dish scale, after the motor angle
   int azimuthEnd() const { return name + 1 + kAzimuthChars; }
   int elevationEnd() const { return azimuthEnd() + kFieldGap + kElevationChars; }
   int compassEnd() const { return elevationEnd() + kFieldGap + kCompassChars; }
-  int width() const { return compass ? compassEnd() : elevationEnd(); }
+  int motorEnd() const {
+    return (compass ? compassEnd() : elevationEnd()) + kFieldGap + kMotorChars;
+  }
+  int scaleEnd() const { return motorEnd() + kFieldGap + kScaleChars; }
+  int width() const {
+    if (mount) return scale ? scaleEnd() : motorEnd();
+    return compass ? compassEnd() : elevationEnd();
+  }
+  /// The bottom of the chart and of the label columns.
+  double chartBottom() const { return mount ? kMountChartBottom : kChartBottom; }
 };
 
 struct Layout {

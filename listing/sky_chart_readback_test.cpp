@@ -102,39 +102,55 @@ TEST(ListingAsChart, LabelsAreTheListingsRows) {
   }
 }
 
-// The chart with the aids: their date, the magnetic-north arrow and each label's compass
-// bearing as the text form gives it; after the model's years, neither arrow nor bearings.
-TEST(ListingAsChart, AidsShowTheTextsCompassBearings) {
+// The chart with the aids: their date, the magnetic-north arrow, each label's compass
+// bearing, motor angle and (for an offset dish) the elevation on its scale as the text form
+// gives them, and the mount's settings in the words of the text's mount heading; after the
+// model's years, neither arrow nor bearings.
+TEST(ListingAsChart, AidsShowTheTextsFigures) {
   const ListingFormat* svg = findListingFormat("svg");
   for (const CalendarDate& day : kAidsDays) {
     for (const Site& site : {kSites[0], kSites[1], kSites[3]}) {
-      SCOPED_TRACE(dayName(day) + " " + site.place);
-      PassRequest request = aidsOn(day);
-      request.arc = true;
-      const SiteResult result = resultFor(site, request);
-      const AidsText text = aidsText(textListing(result, false));
-      std::string out;
-      svg->writeSite(out, result, FormatOptions{});
-      pugi::xml_document chart;
-      ASSERT_TRUE(chart.load_string(out.c_str()));
-      EXPECT_TRUE(chart.select_node(("//text[text()='" + text.date + "']").c_str()));
-      const bool usable = text.declinationWords.rfind("NONE", 0) != 0;
-      EXPECT_EQ(static_cast<bool>(chart.select_node("//g[@id='magnetic-north']")), usable);
-      // Without a compass, the text's heading line says why on the chart too.
-      if (!usable) {
-        EXPECT_TRUE(chart.select_node(
-            ("//text[text()=\"MAGNETIC DECLINATION " + text.declinationWords + "\"]").c_str()));
-      }
-      const std::vector<std::vector<std::string>> labels = chartLabels(chart);
-      ASSERT_EQ(labels.size(), text.rows.size());
-      for (std::size_t i = 0; i < labels.size(); ++i) {
-        SCOPED_TRACE(labels[i].front());
-        const std::size_t figures = i == 0 ? 2 : 3;  // the alignment point has no elevation
-        std::string compass = text.rows[i].compass;
-        compass.erase(0, compass.find_first_not_of(' '));
-        EXPECT_EQ(labels[i].size(), usable ? figures + 1 : figures);
-        if (usable) {
-          EXPECT_EQ(labels[i].back(), compass);
+      for (const bool offset : {false, true}) {
+        SCOPED_TRACE(dayName(day) + " " + site.place + (offset ? ", offset dish" : ""));
+        PassRequest request = aidsOn(day);
+        request.arc = true;
+        if (offset) request.dish.offsetAngle = 22.0;
+        const SiteResult result = resultFor(site, request);
+        const AidsText text = aidsText(textListing(result, false));
+        std::string out;
+        svg->writeSite(out, result, FormatOptions{});
+        pugi::xml_document chart;
+        ASSERT_TRUE(chart.load_string(out.c_str()));
+        EXPECT_TRUE(chart.select_node(("//text[text()='" + text.date + "']").c_str()));
+        const bool usable = text.declinationWords.rfind("NONE", 0) != 0;
+        EXPECT_EQ(static_cast<bool>(chart.select_node("//g[@id='magnetic-north']")), usable);
+        // Without a compass, the text's heading line says why on the chart too.
+        if (!usable) {
+          EXPECT_TRUE(chart.select_node(
+              ("//text[text()=\"MAGNETIC DECLINATION " + text.declinationWords + "\"]").c_str()));
+        }
+        ASSERT_EQ(text.mountHeading.size(), offset ? 3u : 2u);
+        std::string mount;
+        for (const std::string& line : text.mountHeading)
+          mount += (mount.empty() ? "" : "; ") + line;
+        const pugi::xpath_node mountLine = chart.select_node("//g[@id='mount']/text");
+        ASSERT_TRUE(mountLine);
+        EXPECT_EQ(mountLine.node().child_value(), mount);
+
+        const std::vector<std::vector<std::string>> labels = chartLabels(chart);
+        ASSERT_EQ(labels.size(), text.rows.size());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+          SCOPED_TRACE(labels[i].front());
+          const AidsText::Row& row = text.rows[i];
+          // The listing's figures (the alignment point has no elevation), then the aids'.
+          std::vector<std::string> aids(labels[i].begin() + (i == 0 ? 2 : 3), labels[i].end());
+          std::vector<std::string> expected;
+          if (usable) expected.push_back(row.compass.substr(row.compass.find_first_not_of(' ')));
+          expected.push_back(row.motor);
+          if (offset) expected.push_back(row.scale);
+          EXPECT_EQ(aids, expected);
+          EXPECT_FALSE(row.motor.empty());
+          EXPECT_EQ(row.scale.empty(), !offset);
         }
       }
     }

@@ -380,6 +380,8 @@ TEST(SkyChart, ManyLabelsStillFitTheColumns) {
                                 static_cast<float>(10 + i),
                                 static_cast<float>(95 + i * 0.5),
                                 static_cast<float>(i % 50),
+                                {},
+                                {},
                                 {}});
   }
   checkGeometry(ParsedChart(input));
@@ -414,6 +416,89 @@ TEST(SkyChart, SaysWhyThereIsNoCompass) {
         "2025 TO 2030\"]"));
     EXPECT_FALSE(chart.document.select_node("//g[@id='magnetic-north']"));
   }
+}
+
+// With the polar mount, each label ends with its motor angle (and, for an offset dish, the
+// elevation on its scale), and the mount's settings stand on their own line above the
+// legend: for a few labels and for crowded columns, with and without an offset, nothing
+// overlapping, the sky clear of the mount's line.
+TEST(SkyChart, CarriesTheMountWhenGiven) {
+  constexpr std::string_view kMount =
+      "MOUNT: POLAR AXIS 33.7 DEGREES ABOVE THE NORTH HORIZON, DECLINATION 5.5; MOTOR: DEGREES "
+      "EAST OR WEST FROM THE SOUTH POSITION";
+  constexpr std::string_view kScale =
+      "; DISH SCALE: ELEVATION TO SET ON THE MOUNT OF A DISH WITH A 22.0 DEGREE OFFSET";
+  struct Case {
+    const char* name;
+    SiteLocation site;
+    bool offset;
+    bool crowded;
+  };
+  const Case cases[] = {
+      {"northern", siteAt("PARIS", "TEXAS", "33.7", "95.5"), false, false},
+      {"northern, offset", siteAt("PARIS", "TEXAS", "33.7", "95.5"), true, false},
+      {"southern, offset", siteAt("SYDNEY", "NEW SOUTH WALES", "-33.9", "-151.2"), true, false},
+      {"crowded, offset", siteAt("PARIS", "TEXAS", "33.7", "95.5"), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkyChartInput input = skyChartOf(c.site);
+    if (c.crowded) {
+      input.arc.clear();  // the crowd is not on it
+      for (int i = 0; i < 100; ++i) {
+        input.satellites.push_back({200 + i,
+                                    "CROWD " + std::to_string(i),
+                                    static_cast<float>(10 + i),
+                                    static_cast<float>(95 + i),
+                                    static_cast<float>(i % 40),
+                                    {},
+                                    {},
+                                    {}});
+      }
+    }
+    input.dateText = "2026-12-24";
+    input.magneticDeclination = 3.24f;
+    input.mountNote = std::string(kMount) + std::string(c.offset ? kScale : "");
+    input.alignmentPoint->compassBearing = 176.8f;
+    input.alignmentPoint->motorAngle = 0.0;
+    if (c.offset) input.alignmentPoint->dishScaleElevation = 28.8;
+    for (SkyChartSatellite& satellite : input.satellites) {
+      satellite.compassBearing = satellite.azimuth;
+      satellite.motorAngle = -123.45;  // the widest, "123.5W"
+      if (c.offset) satellite.dishScaleElevation = -21.6;
+    }
+    const ParsedChart chart(input);
+    checkGeometry(chart);
+    const std::vector<std::string> alignment = chart.labelTexts("alignment");
+    ASSERT_EQ(alignment.size(), c.offset ? 5u : 4u);  // no elevation
+    EXPECT_EQ(alignment[3], "0.0");
+    const std::vector<std::string> first =
+        chart.labelTexts(std::to_string(input.satellites.front().entryNumber));
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(first[4], "123.5W");
+    EXPECT_EQ(first.size(), c.offset ? 6u : 5u);
+    if (c.offset) {
+      EXPECT_EQ(first[5], "-21.6");
+    }
+    std::vector<std::string> headings;
+    for (const pugi::xpath_node& node :
+         chart.document.select_nodes("(//g[@class='column-heading'])[1]/text")) {
+      headings.emplace_back(node.node().child_value());
+    }
+    EXPECT_EQ(headings.back(), c.offset ? "SCALE" : "MOTOR");
+
+    const pugi::xpath_node mount = chart.document.select_node("//g[@id='mount']/text");
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount.node().child_value(), *input.mountNote);
+    const Box line = boxOf(mount.node());
+    // Below the sky (the rim's "S" and the legend are texts: checkGeometry keeps them apart).
+    EXPECT_GT(line.top, chart.cy + chart.r);
+    EXPECT_LE(line.right, kPageWidth);
+  }
+  // Without the mount nothing of it shows.
+  const ParsedChart plain(skyChartOf(siteAt("PARIS", "TEXAS", "33.7", "95.5")));
+  EXPECT_FALSE(plain.document.select_node("//g[@id='mount']"));
+  EXPECT_EQ(plain.labelTexts("32").size(), 3u);
 }
 
 TEST(SkyChart, SaysSoWhenNothingIsAboveTheHorizon) {

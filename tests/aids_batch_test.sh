@@ -26,8 +26,36 @@ check "aids heading" "|POINTING AIDS FOR 2026-12-24 (UTC)|MAGNETIC DECLINATION "
 grep -q '^SUN: WHEN IT STANDS AT THE SATELLITE.S AZIMUTH, UTC/LOCAL TIME (CST)$' "$work/added.txt" &&
   pass || fail "no local zone in the sun line"
 check "longest line" 1 "$(awk 'length > 79 { n++ } END { print n ? 0 : 1 }' "$work/aids.out")"
+# The headings of the aids table stand over their values: SUN TIMES and the outages start
+# where their values start, SKEW ends where its figures end, and a blank parts each heading
+# from the next. Counts the faults: a heading run into the one before it, a value that does
+# not start (or end) under its heading.
+misaligned() {
+  sed -n '/^SATELLITE    COMPASS/,/^$/p' "$1" | awk '
+    function blank(line, at) { return at < 1 || substr(line, at, 1) == " " || substr(line, at, 1) == "" }
+    NR == 1 {
+      n = split("SKEW|SUN TIMES|SPRING OUTAGE|AUTUMN OUTAGE", word, "|")
+      for (i = 1; i <= n; i++) {
+        at[i] = index($0, word[i])
+        if (at[i] == 0 || !blank($0, at[i] - 1)) bad++
+      }
+      at[1] += length(word[1]) - 1  # SKEW: its last column
+      next
+    }
+    /^$/ { next }
+    {
+      continued = substr($0, 1, 1) == " "  # a further sun time: only that column is filled
+      if (!continued && (blank($0, at[1]) || !blank($0, at[1] + 1))) bad++
+      for (i = 2; i <= n; i++) {
+        if (continued && i > 2) continue
+        if (blank($0, at[i]) || !blank($0, at[i] - 1)) bad++
+      }
+    }
+    END { print bad + 0 }'
+}
+check "headings over their values" 0 "$(misaligned "$work/aids.out")"
 listed=$(sed -n '/AZIMUTH     ELEVATION/,/^$/p' "$work/aids.out" | grep -c 'WEST')
-rows=$(sed -n '/^SATELLITE     COMPASS/,/^$/p' "$work/added.txt" | tail -n +2 | grep -c .)
+rows=$(sed -n '/^SATELLITE    COMPASS/,/^$/p' "$work/added.txt" | tail -n +2 | grep -c .)
 check "one aids row per listed satellite" "$listed" "$rows"
 grep -q '^\*GALAXY III     174\.7  -3 18:08/12:08   27-03-06 18:24 0\.09 27-10-07 18:01 0\.17$' \
   "$work/added.txt" && pass || fail "the row of *GALAXY III: $(grep GALAXY.III "$work/added.txt")"
@@ -44,7 +72,7 @@ today=$(date -u +%F)
 check "late status" 0 $?
 grep -q "^MAGNETIC DECLINATION NONE: 2031-06-01 IS OUTSIDE THE MODEL'S YEARS 2025 TO 2030$" \
   "$work/late.out" && pass || fail "no words for a date outside the model"
-check "no bearings late" 0 "$(sed -n '/^SATELLITE     COMPASS/,/^$/p' "$work/late.out" | tail -n +2 | grep . |
+check "no bearings late" 0 "$(sed -n '/^SATELLITE    COMPASS/,/^$/p' "$work/late.out" | tail -n +2 | grep . |
   cut -c 17-21 | grep -vc '^    -$')"
 
 # On the printer: its golden bytes, then the aids; the screen gets nothing more.
@@ -77,7 +105,9 @@ while IFS='|' read -r zone arguments form expected; do
   case $form in
     text-declination) got=$(grep '^MAGNETIC DECLINATION' "$work/edge.out") ;;
     text-caution) got=$(grep -c '^         THE FIELD IS UNDER 6,000 NT HERE' "$work/edge.out") ;;
-    text-row) got=$(sed -n '/^SATELLITE     COMPASS/{n;p;q}' "$work/edge.out" | cut -c 1-39 | sed 's/ *$//') ;;
+    text-row) got=$(sed -n '/^SATELLITE    COMPASS/{n;p;q}' "$work/edge.out" | cut -c 1-39 | sed 's/ *$//')
+      check "headings over their values: $arguments" 0 "$(misaligned "$work/edge.out")"
+      check "within 79 columns: $arguments" 0 "$(awk 'length > 79' "$work/edge.out" | wc -l)" ;;
     csv) got=$(sed -n 2p "$work/edge.out" | python3 -c 'import csv, sys
 row = next(csv.reader(sys.stdin)); print(row[13], row[17], row[18], row[19], sep="|")') ;;
     json) got=$(json_aids < "$work/edge.out") ;;

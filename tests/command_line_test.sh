@@ -156,13 +156,13 @@ import json, sys
 site = json.load(sys.stdin)
 galaxy = [s for s in site["satellites"] if s["label"] == "*GALAXY III"][0]
 print(site["aids"]["date"], sum("aids" in s for s in site["satellites"]), round(galaxy["aids"]["skew"]))')"
-check "aids svg" "2026-12-24|174.7" "$("$kivron" "${paris[@]}" "${day[@]}" --format svg | python3 -c '
+check "aids svg" "2026-12-24|174.7|2.3E" "$("$kivron" "${paris[@]}" "${day[@]}" --format svg | python3 -c '
 import sys, xml.etree.ElementTree as ET
 svg = "{http://www.w3.org/2000/svg}"
 root = ET.parse(sys.stdin).getroot()
 texts = [t.text for t in root.iter(svg + "text")]
 galaxy = [g for g in root.iter(svg + "g") if g.get("id") == "label-32"][0]
-print("2026-12-24" if "2026-12-24" in texts else "no date", [t.text for t in galaxy][-1], sep="|")')"
+print("2026-12-24" if "2026-12-24" in texts else "no date", *[t.text for t in galaxy][-2:], sep="|")')"
 "$kivron" "${paris[@]}" --date 2026-12-24 2> "$work/err.txt"; check "--date without --aids" 2 $?
 # With a file of sites: every listing with its aids, one table, one object per line.
 printf '"PARIS, TEXAS",33.7,95.5\n"SYDNEY, NSW",-33.9,-151.2\n"PARIS, FRANCE",48.9,-2.3\n' > "$work/three.csv"

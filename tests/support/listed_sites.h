@@ -75,8 +75,11 @@ struct AidsText {
     int skew = 0;
     std::vector<std::string> sunUtc;  // "HH:MM"
     std::string spring, autumn;       // "YY-MM-DD HH:MM C.CC"
+    std::string motor;                // of the mount's table, "52.3E"
+    std::string scale;                // of the mount's table, empty without an offset angle
   };
   std::vector<Row> rows;
+  std::vector<std::string> mountHeading;  // the lines before the mount's table
 };
 
 inline AidsText aidsText(const std::string& text) {
@@ -84,15 +87,42 @@ inline AidsText aidsText(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   bool inRows = false;
+  // The mount's part: 1 its heading lines, 2 its column headings next, 3 its rows.
+  int mount = 0;
+  std::size_t mountRow = 0;
+  const auto field = [](const std::string& of, std::size_t from, std::size_t length) {
+    std::string text = of.size() > from ? of.substr(from, length) : std::string();
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
   while (std::getline(lines, line)) {
     if (line.rfind("POINTING AIDS FOR ", 0) == 0) {
       aids.date = line.substr(18, 10);
     } else if (line.rfind("MAGNETIC DECLINATION ", 0) == 0) {
       aids.declinationWords = line.substr(21);
-    } else if (line.rfind("SATELLITE     COMPASS", 0) == 0) {
+    } else if (line.rfind("SATELLITE    COMPASS", 0) == 0) {
       inRows = true;
     } else if (inRows && line.empty()) {
       inRows = false;  // the mount's table follows
+    } else if (line.rfind("MOUNT: ", 0) == 0) {
+      aids.mountHeading.push_back(line);
+      mount = 1;
+    } else if (mount == 1) {
+      if (line.empty()) {
+        mount = 2;
+      } else {
+        aids.mountHeading.push_back(line);
+      }
+    } else if (mount == 2) {
+      mount = 3;  // "SATELLITE       MOTOR   DISH SCALE"
+    } else if (mount == 3) {
+      if (line.empty() || mountRow >= aids.rows.size()) {
+        mount = 0;  // the outage windows may follow
+      } else {
+        aids.rows[mountRow].motor = field(line, 16, 6);
+        aids.rows[mountRow++].scale = field(line, 24, 5);
+      }
     } else if (inRows && line[0] != ' ') {
       AidsText::Row row;
       row.compass = line.substr(16, 5);
