@@ -1,5 +1,9 @@
 #include "listing/alignment_listing.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "listing/number_rendering.h"
 
 namespace kivron {
@@ -29,6 +33,23 @@ constexpr int kElevationHeadingColumn = 47;
 // The entries the listing keys its extra lines to.
 constexpr float kAlignmentPointEntry = 1.0f;
 constexpr float kSecondPageEntry = 53.0f;
+
+// The text of a satellite's longitude. A file of sites lists the catalogue's few longitudes
+// on every site, so their texts are kept, per thread, in a small table indexed by the float's
+// bits; the text stays valid until the next call.
+std::string_view satelliteLongitudeText(float longitude) {
+  struct Kept {
+    std::uint32_t bits = 0;
+    bool filled = false;
+    NumberText text;
+  };
+  constexpr int kIndexBits = 6;
+  static thread_local std::array<Kept, std::size_t{1} << kIndexBits> kept{};
+  const auto bits = std::bit_cast<std::uint32_t>(longitude);
+  Kept& slot = kept[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
+  if (!slot.filled || slot.bits != bits) slot = {bits, true, renderFree(longitude)};
+  return slot.text.view();
+}
 
 void writeColumnHeadings(OutputChannel& channel) {
   channel.endLine();
@@ -93,7 +114,7 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   // sign column; CSV and JSON hold it whole.
   channel.writeText(std::string_view(entry.label).substr(0, kLongitudeColumn - 1 - kLabelColumn));
   channel.tabTo(kLongitudeColumn);
-  channel.writeNumber(renderFree(entry.longitude).view());
+  channel.writeNumber(satelliteLongitudeText(entry.longitude));
   channel.tabTo(kWestColumn);
   channel.writeText("WEST");
   channel.tabTo(kAzimuthColumn);
