@@ -13,8 +13,8 @@
 #                     the welcome page against its cheapest form, the listing's writes
 #   sites per second  --sites over generated sites, --format csv, one worker (--jobs 1),
 #                     output to /dev/null: the sites per second of each run
-#   floor ratio       the sites batch against the floor of its own work, from
-#                     bench/sites_floor.sh when it is there ("n/a" otherwise)
+#   floor ratio       the sites batch against the floor of its own work (bench/sites_floor.cpp)
+#                     for CSV, JSON and text, from bench/sites_bench.sh: the ratio of each pair
 #   memory            peak resident memory of the sites batch on every core (--jobs all),
 #                     with the built-in catalogue and with one of 359 satellites
 #
@@ -173,12 +173,17 @@ else
   row "sites per second, memory" "n/a (needs GNU time)" - - - 0
 fi
 
-floor_output=""
-if [ -x "$root/bench/sites_floor.sh" ]; then
-  floor_output=$(KIVRON_BENCH_BINARY=$kivron KIVRON_BENCH_SITES=$sites "$root/bench/sites_floor.sh" 2>&1)
-  row "floor ratio (sites)" "bench/sites_floor.sh, below" - - - 1
+# kivron against the floor of its own work (bench/sites_floor.cpp), from bench/sites_bench.sh.
+floor_sites=$((sites < 200000 ? sites : 200000))
+floor_output=$(KIVRON_BENCH_BINARY=$kivron KIVRON_BENCH_BUILD=$build KIVRON_BENCH_SITES=$floor_sites \
+  KIVRON_BENCH_FLOOR_ONLY=1 KIVRON_BENCH_PAIRS=$repeats "$root/bench/sites_bench.sh" 2>&1)
+floor_rows=$(printf '%s\n' "$floor_output" | awk '$1 == "csv" || $1 == "json" || $1 == "text"')
+if [ -n "$floor_rows" ]; then
+  while read -r format _ _ lo mid hi _; do
+    row "floor ratio, $format" "kivron --sites / sites_floor" "$lo" "$mid" "$hi" "$repeats"
+  done <<<"$floor_rows"
 else
-  row "floor ratio (sites)" "n/a (no bench/sites_floor.sh)" - - - 0
+  row "floor ratio (sites)" "n/a (the floor program did not build)" - - - 0
 fi
 
 echo
@@ -194,9 +199,5 @@ echo "  aids cost      kivron ${aids[*]} < answers   against kivron < answers"
 echo "  terminal       bench/terminal_bench.py kivron (80 x 25 pty, TERM=xterm-256color, C.UTF-8)"
 echo "  sites/s        kivron --sites SITES --format csv --jobs 1 > /dev/null ($sites sites)"
 echo "  memory         kivron --sites SITES --format csv [--catalogue 359 SATELLITES] > /dev/null"
-if [ -n "$floor_output" ]; then
-  echo
-  echo "bench/sites_floor.sh:"
-  printf '%s\n' "$floor_output"
-fi
+echo "  floor ratio    kivron --sites SITES --format F --jobs 1 against bench/sites_floor F ($floor_sites sites)"
 exit 0

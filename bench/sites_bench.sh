@@ -23,6 +23,7 @@
 #   KIVRON_BENCH_SITES   number of sites (default 1000000)
 #   KIVRON_BENCH_JOBS    the worker counts to measure (default "1 2 4 8")
 #   KIVRON_BENCH_PAIRS   pairs of runs against the floor, for each format (default 5)
+#   KIVRON_BENCH_FLOOR_ONLY  when set, only the figures against the floor (bench/figures.sh)
 #
 # Other work on the machine slows the runs with many workers first; the load average is
 # printed with the figures. The runs use the C.UTF-8 locale. The script measures, it does not
@@ -73,6 +74,8 @@ measure() {
   awk 'END { printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt"
 }
 
+floor_only=${KIVRON_BENCH_FLOOR_ONLY:-}
+if [ -z "$floor_only" ]; then
 echo
 echo "sites batch: $sites sites, --format csv, output to /dev/null"
 echo "program: $kivron; $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -101,6 +104,7 @@ if [ -n "$verdict_scale" ]; then
   echo "8 cores >= 0.8 x linear:          $(verdict "$(awk -v s="$verdict_scale" 'BEGIN { print (s >= 0.8) }')") ($verdict_scale)"
 fi
 echo "peak RSS < 64 MiB ($sites sites): $(verdict "$((peak_max < 65536))") ($peak_max KiB)"
+fi
 
 # One core against the floor, on the same sites (the header and the first 200,000 of the
 # file), the two in turns so that a change of the machine's load weighs on both.
@@ -133,6 +137,7 @@ if [ -n "$floor" ]; then
   done
 fi
 
+[ -n "$floor_only" ] && exit 0
 # Memory whatever the catalogue and the workers: 359 satellites, the most a catalogue holds.
 awk 'BEGIN { for (i = 1; i <= 359; ++i) printf "SATELLITE %d,%.1f\n", i, (i * 1.003) % 360 }' \
   >"$work/catalogue.csv"
