@@ -16,6 +16,19 @@ struct ReadCase {
   std::size_t length;
 };
 
+// Each text read as an Ok number with the case's value, digits and length.
+template <std::size_t N>
+void expectReadings(const ReadCase (&cases)[N]) {
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    const NumberReading reading = textToNumber(c.text);
+    EXPECT_EQ(reading.status, NumberStatus::Ok);
+    EXPECT_EQ(reading.value, c.value);
+    EXPECT_EQ(reading.hasDigits, c.hasDigits);
+    EXPECT_EQ(reading.length, c.length);
+  }
+}
+
 // The leading number and how much of the text it takes. Blanks after a decimal number are
 // taken with it; the character that ends the number is not.
 const ReadCase kReadCases[] = {
@@ -87,14 +100,7 @@ const ReadCase kReadCases[] = {
 };
 
 TEST(TextToNumber, ReadsTheLeadingNumber) {
-  for (const ReadCase& c : kReadCases) {
-    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
-    const NumberReading reading = textToNumber(c.text);
-    EXPECT_EQ(reading.status, NumberStatus::Ok);
-    EXPECT_EQ(reading.value, c.value);
-    EXPECT_EQ(reading.hasDigits, c.hasDigits);
-    EXPECT_EQ(reading.length, c.length);
-  }
+  expectReadings(kReadCases);
 }
 
 TEST(TextToNumber, DigitsPastTheEighteenthOnlyShift) {
@@ -277,14 +283,7 @@ const ReadCase kBasedCases[] = {
 };
 
 TEST(TextToNumber, ReadsBasedNumbers) {
-  for (const ReadCase& c : kBasedCases) {
-    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
-    const NumberReading reading = textToNumber(c.text);
-    EXPECT_EQ(reading.status, NumberStatus::Ok);
-    EXPECT_EQ(reading.value, c.value);
-    EXPECT_EQ(reading.hasDigits, c.hasDigits);
-    EXPECT_EQ(reading.length, c.length);
-  }
+  expectReadings(kBasedCases);
 }
 
 TEST(TextToNumber, AnAmpersandAfterASignIsATypeMark) {
