@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e/e2e_files.h"
 #include "tests/e2e/pty_session.h"
 
 namespace kivron {
@@ -44,17 +45,6 @@ bool hasHighByte(std::string_view bytes) {
   }
   return false;
 }
-
-// A temporary folder of the test's own, removed with everything in it.
-struct TemporaryFolder {
-  std::string path;
-  TemporaryFolder() {
-    std::string pattern = testing::TempDir() + "kivron-characters-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TemporaryFolder() { std::filesystem::remove_all(path); }
-};
 
 // Runs `command` with /bin/sh and gives its standard output; the exit status must be 0.
 std::string commandOutput(const std::string& command) {
@@ -274,11 +264,7 @@ TEST(CharactersE2e, Utf8CharactersBelowCode32ArePlacedAndOnlyControlBytesAreKeys
 TEST(CharactersE2e, IsoLatin1SectionSignAndPilcrowArePlaced) {
   TemporaryFolder folder;
   const std::string locales = folder.path + "/locales";
-  const std::string make =
-      "localedef -i fr_FR -f ISO-8859-1 '" + locales + "/fr_FR.ISO-8859-1' > /dev/null 2>&1";
-  if (std::system(("mkdir -p '" + locales + "' && " + make).c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
-  }
+  if (!makeIsoLatin1Locale(locales)) GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
   PtySession session(PtyOptions{.argv = {KIVRON_BINARY},
                                 .environment = {"LANG=fr_FR.ISO-8859-1", "LOCPATH=" + locales}});
   ASSERT_TRUE(session.waitFor([&] { return awaitsKeyAt(session, 24, 42); })) << session.dump();
@@ -305,11 +291,7 @@ TEST(CharactersE2e, IsoLatin1SectionSignAndPilcrowArePlaced) {
 TEST(CharactersE2e, IsoLatin1TerminalShowsAndTypesTheSharedCharacters) {
   TemporaryFolder folder;
   const std::string locales = folder.path + "/locales";
-  const std::string make =
-      "localedef -i fr_FR -f ISO-8859-1 '" + locales + "/fr_FR.ISO-8859-1' > /dev/null 2>&1";
-  if (std::system(("mkdir -p '" + locales + "' && " + make).c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
-  }
+  if (!makeIsoLatin1Locale(locales)) GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
   const std::string printer = folder.path + "/latin1.prn";
   PtySession session(PtyOptions{
       .argv = {KIVRON_BINARY},

@@ -11,20 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_files.h"
 #include "tests/e2e/pty_session.h"
 
 namespace kivron {
 namespace {
-
-struct TemporaryFolder {
-  std::string path;
-  TemporaryFolder() {
-    std::string pattern = testing::TempDir() + "kivron-site-fields-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TemporaryFolder() { std::filesystem::remove_all(path); }
-};
 
 bool awaitsKeyAt(const PtySession& session, int row, int column) {
   return session.cursorAt(row, column) && session.cursorVisible() &&
@@ -83,11 +74,7 @@ TEST(SiteFieldsE2e, Utf8TerminalAsksAgainPastTheDegreeSign) {
 TEST(SiteFieldsE2e, IsoLatin1TerminalAsksAgainPastTheDegreeSign) {
   TemporaryFolder folder;
   const std::string locales = folder.path + "/locales";
-  const std::string make =
-      "localedef -i fr_FR -f ISO-8859-1 '" + locales + "/fr_FR.ISO-8859-1' > /dev/null 2>&1";
-  if (std::system(("mkdir -p '" + locales + "' && " + make).c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
-  }
+  if (!makeIsoLatin1Locale(locales)) GTEST_SKIP() << "localedef cannot make fr_FR.ISO-8859-1 here";
   const std::string printer = folder.path + "/sydney.prn";
   PtySession session(PtyOptions{
       .argv = {KIVRON_BINARY},
