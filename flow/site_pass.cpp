@@ -74,44 +74,53 @@ void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry>
     }
     ++listed;
   };
-  float passCounter = 1.0f;
+  // The entries a pass takes: the first is the alignment point, always on the site's own
+  // meridian, and the pass never takes one while its counter is above kPassLimit.
+  std::size_t taken = 0;
+  for (float counter = 1.0f; taken < entries.size() && counter <= kPassLimit;
+       counter = static_cast<float>(Extended{counter} + 1)) {
+    ++taken;
+  }
+  thread_local std::vector<EntryEvaluation> evaluations;
+  std::size_t evaluated = 0;
+  // The evaluated entries in order, each listed one copied into the rows; once only.
+  bool rowsListed = false;
+  auto listEvaluated = [&] {
+    if (rowsListed) return;
+    rowsListed = true;
+    float passCounter = 1.0f;
+    for (std::size_t i = 0; i < evaluated; ++i) {
+      if (evaluations[i].outcome == EntryOutcome::Listed) {
+        if (i == 0) {
+          list(passCounter, CatalogueEntry{entries[0].label, site.longitude}, evaluations[0]);
+        } else {
+          list(passCounter, entries[i], evaluations[i]);
+        }
+      }
+      passCounter = static_cast<float>(Extended{passCounter} + 1);
+    }
+  };
   try {
     // What every entry shares is worked out once per site, the typed latitude's sign
     // included; the computation may run with 0.02 for a zero latitude.
     const SiteQuantities quantities = prepareSite(site.latitude, site.longitude, site.latitudeText);
     // Room for every entry at once: the rows are never moved as they are added.
-    result.satellites.reserve(std::min(entries.size(), static_cast<std::size_t>(kPassLimit)));
-    CatalogueEntry alignment;
-    // The evaluation depends on the entry's longitude alone, and the built-in catalogue
-    // holds satellites that share a slot next to each other or one apart: the last two
-    // evaluations are kept and taken again for the same longitude, to the bit.
-    struct Evaluated {
-      std::uint32_t longitudeBits;
-      EntryEvaluation evaluation;
-    };
-    std::array<std::optional<Evaluated>, 2> recent;
-    std::size_t nextRecent = 0;
-    auto evaluate = [&](const CatalogueEntry& entry) {
-      const auto bits = std::bit_cast<std::uint32_t>(entry.longitude);
-      for (const std::optional<Evaluated>& kept : recent) {
-        if (kept && kept->longitudeBits == bits) return kept->evaluation;
+    result.satellites.reserve(taken);
+    evaluations.resize(taken);
+    if (taken > 0) {
+      evaluations[0] = evaluateEntry(quantities, CatalogueEntry{entries[0].label, site.longitude});
+      evaluated = 1;
+      std::size_t rest = 0;
+      try {
+        evaluateEntries(quantities, entries.subspan(1, taken - 1),
+                        std::span(evaluations).subspan(1), rest);
+      } catch (const FatalError&) {
+        evaluated += rest;
+        throw;
       }
-      const EntryEvaluation evaluation = evaluateEntry(quantities, entry);
-      recent[nextRecent] = Evaluated{bits, evaluation};
-      nextRecent = (nextRecent + 1) % recent.size();
-      return evaluation;
-    };
-    for (const CatalogueEntry& stored : entries) {
-      if (passCounter > kPassLimit) break;
-      // The first entry is the alignment point: always on the site's own meridian. Every
-      // other entry is read where it is stored and copied only when it is listed.
-      const bool first = passCounter == 1.0f;
-      if (first) alignment = {stored.label, site.longitude};
-      const CatalogueEntry& entry = first ? alignment : stored;
-      const EntryEvaluation evaluation = evaluate(entry);
-      if (evaluation.outcome == EntryOutcome::Listed) list(passCounter, entry, evaluation);
-      passCounter = static_cast<float>(Extended{passCounter} + 1);
+      evaluated += rest;
     }
+    listEvaluated();
     result.satellites.resize(listed);
     // From the latitude as entered: the arc's own evaluations substitute for a zero one, and
     // the aids take it as the dialogue gives them.
@@ -130,6 +139,7 @@ void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry>
                               aidedSatellitesOf(result.satellites), request.dish, declination);
     }
   } catch (const FatalError& error) {
+    listEvaluated();
     result.satellites.resize(listed);
     result.failure = error;
   }

@@ -1,8 +1,11 @@
 #include "geometry/look_angles.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "floor/text_to_number.h"
 
@@ -52,17 +55,19 @@ static_assert(0x1p-36 >= 256 * kFastNoise);
 // double cannot tell. Magnitudes outside 2^-100..2^101 are declined as well: zero, floats
 // near underflow, infinities and NaNs, and every value whose store or a later step could
 // overflow or divide by zero, so that a store of the fast path can never raise.
-std::optional<float> singleIfClear(double value) {
+[[gnu::always_inline]] inline std::optional<float> singleIfClear(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  if (exponent < -100 || exponent > 100) return std::nullopt;
+  // The biased exponent within 1023 - 100 .. 1023 + 100, in one unsigned comparison.
+  constexpr std::uint64_t kLeastExponent = 1023 - 100;
+  if (((bits >> 52) & 0x7FF) - kLeastExponent > 200) return std::nullopt;
   // A float keeps 24 of the double's 53 significant bits: the 29 it drops decide the
-  // rounding, and 1 followed by 28 zeros is the midpoint.
+  // rounding, and 1 followed by 28 zeros is the midpoint. Those within kClearanceUnits of it
+  // (distance below kClearanceUnits) lie from kMidpoint - kClearanceUnits + 1 on, 2 *
+  // kClearanceUnits - 1 of them: one unsigned comparison from the first.
   constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
-  const std::uint64_t dropped = bits & kDropped;
-  const std::uint64_t distance = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
-  if (distance < kClearanceUnits) return std::nullopt;
+  constexpr std::uint64_t kFirstNear = kMidpoint - kClearanceUnits + 1;
+  if ((bits & kDropped) - kFirstNear < 2 * kClearanceUnits - 1) return std::nullopt;
   return static_cast<float>(value);
 }
 
@@ -113,6 +118,27 @@ bool typedSouthern(std::string_view latitudeText) {
   return typed.value < 0;
 }
 
+// The site's sine and cosine of phi from one argument reduction where the C library offers
+// both at once; the values are those of the two functions called apart, to the bit.
+void sineAndCosine(float phi, Extended& sine, Extended& cosine) {
+  if constexpr (std::is_same_v<Extended, long double>) {
+    long double s = 0;
+    long double c = 0;
+    ::sincosl(phi, &s, &c);
+    sine = s;
+    cosine = c;
+  } else {
+    sine = extendedSin(phi);
+    cosine = extendedCos(phi);
+  }
+}
+
+[[gnu::always_inline]] inline std::optional<float> centralAngleFastStep(float centralCosine);
+[[gnu::always_inline]] inline bool sineAndTangentFastStep(float centralAngle, float& centralSine,
+                                                          float& elevationTangent);
+[[gnu::always_inline]] inline std::optional<float> angleOfTangentFastStep(float tangent);
+[[gnu::always_inline]] inline std::optional<EntryEvaluation> evaluateEntryFastSteps(
+    const SiteQuantities& site, const CatalogueEntry& entry, EntrySteps& steps);
 }  // namespace
 
 Extended degreesToRadians(float x) {
@@ -146,13 +172,22 @@ SiteQuantities prepareSite(float latitude, float longitude, std::string_view lat
   // 2. The site longitude in radians.
   site.siteLongitude = storeSingle(degreesToRadians(longitude));
 
-  // 3. A latitude on or next to the equator is replaced for the rest of the run.
-  site.latitude = substitutedLatitude(latitude, latitude == 0 && site.southern);
-
-  // 4. The latitude in radians, and the sine and cosine that every entry reads.
-  site.phi = storeSingle(degreesToRadians(site.latitude));
-  site.sinPhi = extendedSin(site.phi);
-  site.cosPhi = extendedCos(site.phi);
+  // 3-4. The latitude in radians, and the sine and cosine that every entry reads. A latitude
+  // on or next to the equator is replaced for the rest of the run (substitutedLatitude); any
+  // other keeps the radians, sine and cosine its test took.
+  bool kept = false;
+  if (latitude != 0) {
+    site.phi = storeSingle(degreesToRadians(latitude));
+    sineAndCosine(site.phi, site.sinPhi, site.cosPhi);
+    kept = storeSingle(site.cosPhi) != 1;
+  }
+  if (kept) {
+    site.latitude = latitude;
+  } else {
+    site.latitude = substitutedLatitude(latitude, latitude == 0 && site.southern);
+    site.phi = storeSingle(degreesToRadians(site.latitude));
+    sineAndCosine(site.phi, site.sinPhi, site.cosPhi);
+  }
 
   // 16-18. The declination offset of a polar mount depends on the latitude alone. The
   // bracket is at least 22300, so the division cannot fail.
@@ -186,6 +221,11 @@ float centralAngleExact(float centralCosine) {
 }
 
 std::optional<float> centralAngleFast(float centralCosine) {
+  return centralAngleFastStep(centralCosine);
+}
+
+namespace {
+std::optional<float> centralAngleFastStep(float centralCosine) {
   if (!(std::fabs(centralCosine) <= kFastCentralCosineLimit)) return std::nullopt;
   // x * x is exact in a double and 1 - x * x at least 0.0039: the root and the quotient carry
   // 2^-51.7, atan two ulp more, 2^-50.4 of an angle below PI/2, 2^-49.7 absolute; B is at
@@ -193,6 +233,7 @@ std::optional<float> centralAngleFast(float centralCosine) {
   const double x = centralCosine;
   return singleIfClear(std::atan(x / std::sqrt(1 - x * x)) * -1 + double{kPi} / 2);
 }
+}  // namespace
 
 void sineAndTangentExact(float centralAngle, float& centralSine, float& elevationTangent) {
   const Wide cosB = extendedCos(centralAngle);
@@ -201,6 +242,11 @@ void sineAndTangentExact(float centralAngle, float& centralSine, float& elevatio
 }
 
 bool sineAndTangentFast(float centralAngle, float& centralSine, float& elevationTangent) {
+  return sineAndTangentFastStep(centralAngle, centralSine, elevationTangent);
+}
+
+namespace {
+bool sineAndTangentFastStep(float centralAngle, float& centralSine, float& elevationTangent) {
   if (!(centralAngle >= kFastLeastCentralAngle && centralAngle <= kFastGreatestCentralAngle)) {
     return false;
   }
@@ -220,15 +266,22 @@ bool sineAndTangentFast(float centralAngle, float& centralSine, float& elevation
   elevationTangent = *t;
   return true;
 }
+}  // namespace
 
 float angleOfTangentExact(float tangent) {
   return storeSingle(extendedAtan(tangent));
 }
 
 std::optional<float> angleOfTangentFast(float tangent) {
+  return angleOfTangentFastStep(tangent);
+}
+
+namespace {
+std::optional<float> angleOfTangentFastStep(float tangent) {
   // atan of an exact argument: 2^-51 in a double, 2^-62 in the exact path.
   return singleIfClear(std::atan(double{tangent}));
 }
+}  // namespace
 
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry) {
   EntrySteps steps;
@@ -237,7 +290,7 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
 
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
                               EntrySteps& steps) {
-  if (const std::optional<EntryEvaluation> fast = evaluateEntryFast(site, entry, steps)) {
+  if (const std::optional<EntryEvaluation> fast = evaluateEntryFastSteps(site, entry, steps)) {
     return *fast;
   }
   // Whatever the fast path stored, the exact path stores again, with the same value.
@@ -310,6 +363,13 @@ EntryEvaluation evaluateEntryExact(const SiteQuantities& site, const CatalogueEn
 
 std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
                                                  const CatalogueEntry& entry, EntrySteps& steps) {
+  return evaluateEntryFastSteps(site, entry, steps);
+}
+
+namespace {
+std::optional<EntryEvaluation> evaluateEntryFastSteps(const SiteQuantities& site,
+                                                      const CatalogueEntry& entry,
+                                                      EntrySteps& steps) {
   EntryEvaluation evaluation;
   LookAngles& angles = evaluation.angles;
 
@@ -339,11 +399,11 @@ std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
   steps.centralCosine = *x;
 
   // 10-15. Each step from the floats stored before it.
-  const std::optional<float> b = centralAngleFast(*x);
+  const std::optional<float> b = centralAngleFastStep(*x);
   if (!b) return std::nullopt;
   steps.centralAngle = *b;
-  if (!sineAndTangentFast(*b, steps.centralSine, steps.elevationTangent)) return std::nullopt;
-  const std::optional<float> e = angleOfTangentFast(steps.elevationTangent);
+  if (!sineAndTangentFastStep(*b, steps.centralSine, steps.elevationTangent)) return std::nullopt;
+  const std::optional<float> e = angleOfTangentFastStep(steps.elevationTangent);
   if (!e) return std::nullopt;
   steps.elevationRadians = *e;
   angles.elevation = storeSingle(radiansToDegrees(*e));
@@ -365,7 +425,7 @@ std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
     if (!q) return std::nullopt;
     steps.azimuthCotangent = *q;
     const float r = steps.azimuthTangent = storeSingle(divide(1, *q));
-    const std::optional<float> a = angleOfTangentFast(r);
+    const std::optional<float> a = angleOfTangentFastStep(r);
     if (!a) return std::nullopt;
     steps.azimuthOffset = storeSingle(radiansToDegrees(*a));
     angles.azimuth = azimuthFromOffset(steps.azimuthOffset, d);
@@ -375,6 +435,44 @@ std::optional<EntryEvaluation> evaluateEntryFast(const SiteQuantities& site,
   if (site.southern) angles.azimuth = azimuthFromNorth(angles.azimuth);
   evaluation.outcome = EntryOutcome::Listed;
   return evaluation;
+}
+}  // namespace
+
+void evaluateEntries(const SiteQuantities& site, std::span<const CatalogueEntry> entries,
+                     std::span<EntryEvaluation> evaluations, std::size_t& evaluated) {
+  // The last two evaluations are kept and taken again for the same longitude, to the bit:
+  // the built-in catalogue holds satellites that share a slot next to each other or one
+  // apart.
+  std::array<std::uint32_t, 2> recentBits{};
+  std::array<std::size_t, 2> recentAt{};
+  std::size_t kept = 0;
+  evaluated = 0;
+  const std::size_t count = std::min(entries.size(), evaluations.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const CatalogueEntry& entry = entries[i];
+    const auto bits = std::bit_cast<std::uint32_t>(entry.longitude);
+    if (kept > 0 && recentBits[0] == bits) {
+      evaluations[i] = evaluations[recentAt[0]];
+    } else if (kept > 1 && recentBits[1] == bits) {
+      evaluations[i] = evaluations[recentAt[1]];
+    } else {
+      // Nothing reads the working quantities here: those of the fast path are never stored.
+      EntrySteps fastSteps;
+      if (const std::optional<EntryEvaluation> fast =
+              evaluateEntryFastSteps(site, entry, fastSteps)) {
+        evaluations[i] = *fast;
+      } else {
+        EntrySteps exactSteps;
+        evaluations[i] = evaluateEntryExact(site, entry, exactSteps);
+      }
+      recentBits[1] = recentBits[0];
+      recentAt[1] = recentAt[0];
+      recentBits[0] = bits;
+      recentAt[0] = i;
+      kept = std::min<std::size_t>(kept + 1, 2);
+    }
+    evaluated = i + 1;
+  }
 }
 
 EntryEvaluation evaluateEntry(float& siteLatitude, float siteLongitude,

@@ -7,7 +7,9 @@
 // Reading the catalogue is satellite_catalogue.h's job, writing the rows is listing/'s.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "floor/fatal_error.h"
@@ -96,6 +98,13 @@ EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& 
 /// The same, also giving the stored working quantities.
 EntryEvaluation evaluateEntry(const SiteQuantities& site, const CatalogueEntry& entry,
                               EntrySteps& steps);
+
+/// Evaluates `entries` in order for the prepared site into `evaluations` (as many as both
+/// hold), each as evaluateEntry gives it; an entry on the longitude of one of the two
+/// evaluated before it takes that one's evaluation again, to the bit. `evaluated` counts
+/// those done as it goes: when an entry raises, the ones before it are in place.
+void evaluateEntries(const SiteQuantities& site, std::span<const CatalogueEntry> entries,
+                     std::span<EntryEvaluation> evaluations, std::size_t& evaluated);
 
 /// The exact path: every step in extended precision, every quantity stored as a float once.
 /// It defines what evaluateEntry gives.
