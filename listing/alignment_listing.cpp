@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "listing/number_rendering.h"
 
@@ -36,18 +37,31 @@ constexpr float kSecondPageEntry = 53.0f;
 
 // The text of a satellite's longitude. A file of sites lists the catalogue's few longitudes
 // on every site, so their texts are kept, per thread, in a small table indexed by the float's
-// bits; the text stays valid until the next call.
+// bits, each looked for in its slot and the next three; the text stays valid until the next
+// call. The built-in catalogue's 60 longitudes all stay in it.
 std::string_view satelliteLongitudeText(float longitude) {
   struct Kept {
     std::uint32_t bits = 0;
     bool filled = false;
     NumberText text;
   };
-  constexpr int kIndexBits = 6;
-  static thread_local std::array<Kept, std::size_t{1} << kIndexBits> kept{};
+  constexpr int kIndexBits = 8;
+  constexpr std::size_t kSlots = std::size_t{1} << kIndexBits;
+  constexpr std::size_t kProbes = 4;
+  static thread_local std::array<Kept, kSlots> kept{};
   const auto bits = std::bit_cast<std::uint32_t>(longitude);
-  Kept& slot = kept[(bits * 0x9E3779B1u) >> (32 - kIndexBits)];
-  if (!slot.filled || slot.bits != bits) slot = {bits, true, renderFree(longitude)};
+  const std::size_t home = (bits * 0x9E3779B1u) >> (32 - kIndexBits);
+  for (std::size_t probe = 0; probe < kProbes; ++probe) {
+    Kept& slot = kept[(home + probe) % kSlots];
+    if (slot.filled && slot.bits == bits) return slot.text.view();
+    if (!slot.filled) {
+      slot = {bits, true, renderFree(longitude)};
+      return slot.text.view();
+    }
+  }
+  // All four taken by other longitudes: the first gives way.
+  Kept& slot = kept[home];
+  slot = {bits, true, renderFree(longitude)};
   return slot.text.view();
 }
 
@@ -133,6 +147,45 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
   channel.tabTo(kRangeKmColumn);
   channel.writeMasked(renderMasked(kRangeField, evaluation.angles.rangeKm).view());
   channel.endLine();
+}
+
+std::size_t plainRowText(const CatalogueEntry& entry, const EntryEvaluation& evaluation,
+                         int lineWidth, std::array<char, kPlainRowRoom>& row) {
+  // writeRow's steps from the first column: each text must end before the column of the
+  // next tabulation (or, the last, within the line), so that no fitting rule, wrap or
+  // tabulation to a passed column comes into play; then the row is its pieces and blanks.
+  std::size_t at = 0;
+  bool fits = true;
+  auto put = [&](std::string_view text, int column, int nextColumn) {
+    const std::size_t start = static_cast<std::size_t>(column - 1);
+    if (at > start || start + text.size() + 1 > kPlainRowRoom) {
+      fits = false;
+      return;
+    }
+    std::memset(row.data() + at, ' ', start - at);
+    std::memcpy(row.data() + start, text.data(), text.size());
+    at = start + text.size();
+    if (at > static_cast<std::size_t>(nextColumn - 1)) fits = false;
+  };
+  if (lineWidth < kRangeKmColumn) return 0;
+  put(std::string_view(entry.label).substr(0, kLongitudeColumn - 1 - kLabelColumn), kLabelColumn,
+      kLongitudeColumn);
+  // The longitude is a number item: its blank follows it.
+  const std::string_view longitude = satelliteLongitudeText(entry.longitude);
+  put(longitude, kLongitudeColumn, kWestColumn);
+  if (fits) row[at++] = ' ';
+  if (at > kWestColumn - 1) fits = false;
+  put("WEST", kWestColumn, kAzimuthColumn);
+  put(renderMasked(kAzimuthField, evaluation.angles.azimuth).view(), kAzimuthColumn,
+      kElevationColumn);
+  put(renderMasked(kAngleField, evaluation.angles.elevation).view(), kElevationColumn,
+      kRangeMilesColumn);
+  put(renderMasked(kRangeField, evaluation.angles.rangeMiles).view(), kRangeMilesColumn,
+      kRangeKmColumn);
+  put(renderMasked(kRangeField, evaluation.angles.rangeKm).view(), kRangeKmColumn, lineWidth + 1);
+  if (!fits) return 0;
+  row[at++] = '\n';
+  return at;
 }
 
 void writeListing(OutputChannel& channel, const SiteResult& site) {

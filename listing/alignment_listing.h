@@ -4,6 +4,8 @@
 // the column rules, and number_rendering.h the texts of the numbers.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "floor/output_channel.h"
@@ -25,5 +27,15 @@ void writeRow(OutputChannel& channel, float passCounter, const CatalogueEntry& e
 
 /// The whole listing of one site: the heading and the row of every listed satellite.
 void writeListing(OutputChannel& channel, const SiteResult& site);
+
+/// The room plainRowText needs.
+inline constexpr std::size_t kPlainRowRoom = 128;
+
+/// The row of a listed entry other than the first, as writeRow lays it out on a screen of
+/// `lineWidth` columns from the start of a line, its LF included, written into `row`; gives
+/// its length, or 0 where a field would not keep to its columns (a number too wide, a narrow
+/// screen), and writeRow must lay it out. The screen is at the start of a line after it.
+std::size_t plainRowText(const CatalogueEntry& entry, const EntryEvaluation& evaluation,
+                         int lineWidth, std::array<char, kPlainRowRoom>& row);
 
 }  // namespace kivron

@@ -302,7 +302,21 @@ void writeTextListing(std::string& out, const SiteResult& site, const FormatOpti
   }
   {
     PlainScreen screen(bytes);
-    writeListing(screen, site);
+    // The rows after the alignment point, which nearly always keep to their columns, are
+    // laid out straight into the gathered bytes; the screen stays at the start of a line.
+    writeHeading(screen, site.placeName, site.regionName, site.latitude, site.longitude);
+    std::array<char, kPlainRowRoom> row;
+    for (const ListedSatellite& satellite : site.satellites) {
+      if (!isAlignmentPoint(satellite) && screen.position() == 0) {
+        const std::size_t length =
+            plainRowText(satellite.entry, satellite.evaluation, screen.lineWidth(), row);
+        if (length > 0) {
+          bytes.append(std::string_view(row.data(), length));
+          continue;
+        }
+      }
+      writeRow(screen, satellite.passCounter, satellite.entry, satellite.evaluation);
+    }
     if (site.aids) writePointingAids(screen, *site.aids);
   }
   bytes.flush();
