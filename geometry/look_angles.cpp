@@ -81,6 +81,8 @@ constexpr float kFastGreatestCentralAngle = 3.0f;
 // from the horizon): below that its absolute error, 2^-52, would be more than 2^-45 of it.
 constexpr double kFastLeastRise = 0x1p-7;
 constexpr double kInverseArcRadiusRatio = 1.0 / double{kArcRadiusRatio};
+// 180 / PI rounded to a double: a product by it is within 2^-52 of the exact quotient.
+constexpr double kDegreesPerRadian = 180.0 / double{kPi};
 
 // 19-20. The azimuth from the offset A, as seen from a northern site: west of south for a
 // satellite west of the site (D < 0), east of south otherwise.
@@ -406,7 +408,10 @@ std::optional<EntryEvaluation> evaluateEntryFastSteps(const SiteQuantities& site
   const std::optional<float> e = angleOfTangentFastStep(steps.elevationTangent);
   if (!e) return std::nullopt;
   steps.elevationRadians = *e;
-  angles.elevation = storeSingle(radiansToDegrees(*e));
+  // The degrees from a product by 180 / PI in a double, within 2^-52 of the exact quotient.
+  const std::optional<float> elevation = singleIfClear(double{*e} * kDegreesPerRadian);
+  if (!elevation) return std::nullopt;
+  angles.elevation = *elevation;
   if (angles.elevation < 0) {
     evaluation.outcome = EntryOutcome::BelowHorizon;
     return evaluation;
@@ -427,7 +432,9 @@ std::optional<EntryEvaluation> evaluateEntryFastSteps(const SiteQuantities& site
     const float r = steps.azimuthTangent = storeSingle(divide(1, *q));
     const std::optional<float> a = angleOfTangentFastStep(r);
     if (!a) return std::nullopt;
-    steps.azimuthOffset = storeSingle(radiansToDegrees(*a));
+    const std::optional<float> offset = singleIfClear(double{*a} * kDegreesPerRadian);
+    if (!offset) return std::nullopt;
+    steps.azimuthOffset = *offset;
     angles.azimuth = azimuthFromOffset(steps.azimuthOffset, d);
   }
 

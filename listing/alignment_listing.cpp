@@ -154,36 +154,44 @@ std::size_t plainRowText(const CatalogueEntry& entry, const EntryEvaluation& eva
   // writeRow's steps from the first column: each text must end before the column of the
   // next tabulation (or, the last, within the line), so that no fitting rule, wrap or
   // tabulation to a passed column comes into play; then the row is its pieces and blanks.
-  std::size_t at = 0;
-  bool fits = true;
-  auto put = [&](std::string_view text, int column, int nextColumn) {
-    const std::size_t start = static_cast<std::size_t>(column - 1);
-    if (at > start || start + text.size() + 1 > kPlainRowRoom) {
-      fits = false;
-      return;
-    }
-    std::memset(row.data() + at, ' ', start - at);
-    std::memcpy(row.data() + start, text.data(), text.size());
-    at = start + text.size();
-    if (at > static_cast<std::size_t>(nextColumn - 1)) fits = false;
-  };
   if (lineWidth < kRangeKmColumn) return 0;
-  put(std::string_view(entry.label).substr(0, kLongitudeColumn - 1 - kLabelColumn), kLabelColumn,
-      kLongitudeColumn);
+  std::size_t at = 0;  // the end of the row so far
+  // Blanks up to `column`, which the row has not passed.
+  auto tabTo = [&](int column) {
+    const auto start = static_cast<std::size_t>(column - 1);
+    std::memset(row.data() + at, ' ', start - at);
+    at = start;
+  };
+  auto put = [&](std::string_view text) {
+    std::memcpy(row.data() + at, text.data(), text.size());
+    at += text.size();
+  };
+  // The label is at most 16 characters: it ends before the longitude's column.
+  put(std::string_view(entry.label).substr(0, kLongitudeColumn - 1 - kLabelColumn));
+  tabTo(kLongitudeColumn);
   // The longitude is a number item: its blank follows it.
   const std::string_view longitude = satelliteLongitudeText(entry.longitude);
-  put(longitude, kLongitudeColumn, kWestColumn);
-  if (fits) row[at++] = ' ';
-  if (at > kWestColumn - 1) fits = false;
-  put("WEST", kWestColumn, kAzimuthColumn);
-  put(renderMasked(kAzimuthField, evaluation.angles.azimuth).view(), kAzimuthColumn,
-      kElevationColumn);
-  put(renderMasked(kAngleField, evaluation.angles.elevation).view(), kElevationColumn,
-      kRangeMilesColumn);
-  put(renderMasked(kRangeField, evaluation.angles.rangeMiles).view(), kRangeMilesColumn,
-      kRangeKmColumn);
-  put(renderMasked(kRangeField, evaluation.angles.rangeKm).view(), kRangeKmColumn, lineWidth + 1);
-  if (!fits) return 0;
+  if (longitude.size() >= static_cast<std::size_t>(kWestColumn - kLongitudeColumn)) return 0;
+  put(longitude);
+  row[at++] = ' ';
+  tabTo(kWestColumn);
+  put("WEST");
+  // Each field is written where it starts, with whatever bytes follow its text, which the
+  // next piece writes over; NumberText's room still ends inside the row's.
+  static_assert(kRangeKmColumn - 1 + sizeof(NumberText::chars) + 1 <= kPlainRowRoom);
+  auto field = [&](ListingField which, float value, int column, int nextColumn) {
+    tabTo(column);
+    at += static_cast<std::size_t>(writeListingFieldText(which, value, row.data() + at));
+    return at <= static_cast<std::size_t>(nextColumn - 1);
+  };
+  if (!field(ListingField::Azimuth, evaluation.angles.azimuth, kAzimuthColumn, kElevationColumn) ||
+      !field(ListingField::Angle, evaluation.angles.elevation, kElevationColumn,
+             kRangeMilesColumn) ||
+      !field(ListingField::Range, evaluation.angles.rangeMiles, kRangeMilesColumn,
+             kRangeKmColumn) ||
+      !field(ListingField::Range, evaluation.angles.rangeKm, kRangeKmColumn, lineWidth + 1)) {
+    return 0;
+  }
   row[at++] = '\n';
   return at;
 }

@@ -75,7 +75,7 @@ void appendText(std::string& out, std::string_view text, bool utf8) {
   while (at < end) {
     const char* const run = at;
     at = firstHighByte(at, end);
-    out.append(run, at);
+    out.append(run, static_cast<std::size_t>(at - run));
     if (at < end) appendCode(out, static_cast<unsigned char>(*at++), true);
   }
 }
@@ -114,7 +114,7 @@ void appendJsonString(std::string& out, std::string_view text) {
   while (at < end) {
     const char* const run = at;
     while (at < end && plainInJson(static_cast<unsigned char>(*at))) ++at;
-    out.append(run, at);
+    out.append(run, static_cast<std::size_t>(at - run));
     if (at == end) break;
     const char c = *at++;
     const auto code = static_cast<unsigned char>(c);
@@ -135,7 +135,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 void appendNumber(std::string& out, float value) {
   char digits[32];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end);
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // One row built in a buffer of its own and appended in one piece: the numbers are written
@@ -159,9 +159,10 @@ class RowBuffer {
   }
   void byte(char c) { *at_++ = c; }
   void number(float value) { at_ = std::to_chars(at_, buffer_ + kSize, value).ptr; }
-  /// Appends the row to `out` and starts the next one.
+  /// Appends the row to `out` and starts the next one (as a length: a pair of pointers would
+  /// take the string's general replace).
   void appendTo(std::string& out) {
-    out.append(buffer_, at_);
+    out.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
     at_ = buffer_;
   }
 

@@ -500,14 +500,15 @@ bool isListingField(const MaskField& field) {
 
 namespace {
 
-// The fast path of renderMasked, written into `text` (fresh, all zeros); false, with `text`
-// untouched, where the exact path must serve.
-bool writeListingField(const MaskField& field, float value, NumberText& text) {
+// The fast path of renderMasked for one of the listing's fields (isListingField): 16 bytes
+// written at `out`, the text and zeros after it, and its length given; 0, with nothing
+// written, where the exact path must serve.
+int writeListingFieldAt(const MaskField& field, float value, char* out) {
   // The magnitude as m x 2^e2. Biased exponents above 156 (2^30 and more, ten digits and
   // the exponent form; infinities and NaNs at 255) are the exact path's.
   const auto raw = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t biased = (raw >> 23) & 0xFF;
-  if (biased > 156 || !isListingField(field)) return false;
+  if (biased > 156) return 0;
   std::uint64_t m = raw & 0x7FFFFF;
   int e2 = -149;
   if (biased != 0) {
@@ -559,7 +560,7 @@ bool writeListingField(const MaskField& field, float value, NumberText& text) {
   // 3. to 5. The room the integer part needs.
   const int integers = field.integerPositions;
   const int need = before + commas + (minus ? 1 : 0);
-  if (need - integers > 4) return false;  // 8. the exponent form
+  if (need - integers > 4) return 0;  // 8. the exponent form
   if (need <= integers) {
     // 6. The field fits: blanks, the sign, a "0" where there is room and no digit.
     int room = integers - need;
@@ -574,12 +575,29 @@ bool writeListingField(const MaskField& field, float value, NumberText& text) {
     if (minus) buffer[--at] = '-';
     buffer[--at] = '%';
   }
-  text.length = 24 - at;
-  std::memcpy(text.chars, buffer + at, 16);
-  return true;
+  std::memcpy(out, buffer + at, 16);
+  return 24 - at;
+}
+
+// The same into `text` (fresh, all zeros); false, with `text` untouched, where the exact path
+// must serve.
+bool writeListingField(const MaskField& field, float value, NumberText& text) {
+  if (!isListingField(field)) return false;
+  text.length = writeListingFieldAt(field, value, text.chars);
+  return text.length > 0;
 }
 
 }  // namespace
+
+int writeListingFieldText(ListingField which, float value, char* out) {
+  const MaskField& field = which == ListingField::Angle     ? kAngleField
+                           : which == ListingField::Azimuth ? kAzimuthField
+                                                            : kRangeField;
+  if (const int length = writeListingFieldAt(field, value, out); length > 0) return length;
+  const NumberText text = renderMaskedExact(field, value);
+  std::memcpy(out, text.chars, sizeof text.chars);
+  return text.length;
+}
 
 std::optional<NumberText> renderMaskedFast(const MaskField& field, float value) {
   NumberText text;

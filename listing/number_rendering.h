@@ -101,6 +101,14 @@ NumberText renderMasked(std::string_view mask, float value);
 /// The same for a mask already parsed.
 NumberText renderMasked(const MaskField& field, float value);
 
+/// The listing's three fields: kAngleField, kAzimuthField and kRangeField.
+enum class ListingField { Angle, Azimuth, Range };
+
+/// renderMasked's text of one of the listing's fields written at `out`, which has room for
+/// NumberText's characters: the text, then bytes the caller writes over or leaves out; gives
+/// the text's length.
+int writeListingFieldText(ListingField field, float value, char* out);
+
 /// The exact path of renderMasked, through the decimal form; it serves every field.
 NumberText renderMaskedExact(const MaskField& field, float value);
 

@@ -4,33 +4,55 @@ namespace kivron {
 
 CsvRecord splitCsvRecord(std::string_view line) {
   CsvRecord record;
+  splitCsvRecord(line, record);
+  return record;
+}
+
+void splitCsvRecord(std::string_view line, CsvRecord& record) {
+  // The fields are written over those of the last record, their room used again, and the
+  // ones left over dropped at the end.
+  record.status = CsvStatus::Accepted;
+  std::size_t count = 0;
+  auto nextField = [&]() -> Text& {
+    if (count == record.fields.size()) record.fields.emplace_back();
+    Text& field = record.fields[count++];
+    field.clear();
+    return field;
+  };
+  auto fail = [&](CsvStatus status) {
+    record.status = status;
+    record.fields.clear();
+  };
   std::size_t at = 0;
   for (;;) {
-    Text field;
+    Text& field = nextField();
     if (at < line.size() && line[at] == '"') {
       ++at;
       for (;;) {
-        if (at == line.size()) return {CsvStatus::UnclosedQuote, {}};
-        if (line[at] == '"') {
-          if (at + 1 < line.size() && line[at + 1] == '"') {
-            field += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
+        // The text up to the next quote in one piece.
+        const std::size_t quote = line.find('"', at);
+        if (quote == std::string_view::npos) return fail(CsvStatus::UnclosedQuote);
+        field.append(line.data() + at, quote - at);
+        at = quote;
+        if (at + 1 < line.size() && line[at + 1] == '"') {
+          field += '"';
+          at += 2;
+          continue;
         }
-        field += line[at++];
+        ++at;
+        break;
       }
-      if (at < line.size() && line[at] != ',') return {CsvStatus::TextAfterQuote, {}};
+      if (at < line.size() && line[at] != ',') return fail(CsvStatus::TextAfterQuote);
     } else {
       const std::size_t comma = line.find(',', at);
       const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
       field.assign(line.substr(at, end - at));
       at = end;
     }
-    record.fields.push_back(std::move(field));
-    if (at == line.size()) return record;
+    if (at == line.size()) {
+      record.fields.resize(count);
+      return;
+    }
     ++at;  // past the comma; a comma at the very end leaves one empty field after it
   }
 }

@@ -26,6 +26,9 @@ struct CsvRecord {
 /// for one; any other field is taken as it stands, blanks included. An empty line is one
 /// empty field.
 CsvRecord splitCsvRecord(std::string_view line);
+/// The same into `record`, whose room (the fields and their texts) is used again: a reader of
+/// many lines keeps one record and allocates nothing per line once it has grown.
+void splitCsvRecord(std::string_view line, CsvRecord& record);
 
 /// `text` without the spaces and TABs at either end.
 std::string_view trimBlanks(std::string_view text);

@@ -74,6 +74,13 @@ DecodeStatus decodeUserText(std::string_view bytes, bool utf8, Text& text) {
   text.clear();
   Utf8Decoder decoder;
   for (std::size_t at = 0; at < bytes.size();) {
+    // A run of printable ASCII and TABs stands for itself in either reading: copied whole.
+    const std::size_t run = at;
+    while (at < bytes.size() && (bytes[at] == '\t' || (bytes[at] >= 0x20 && bytes[at] < 0x7F))) {
+      ++at;
+    }
+    text.append(bytes.data() + run, at - run);
+    if (at == bytes.size()) break;
     const auto lead = static_cast<std::uint8_t>(bytes[at++]);
     char32_t character = lead;
     if (utf8 && lead >= 0x80) {

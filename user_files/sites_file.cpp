@@ -38,7 +38,8 @@ SiteLineStatus readSiteLine(std::string_view line, std::size_t lineNumber, bool 
     why = std::string(decodeStatusText(decoded)) + ": '" + visibleField(line, utf8) + "'";
     return SiteLineStatus::Refused;
   }
-  const CsvRecord record = splitCsvRecord(text);
+  thread_local CsvRecord record;  // its room used again from line to line
+  splitCsvRecord(text, record);
   if (record.status != CsvStatus::Accepted) {
     why = "a quote not closed, or text after a closing quote";
     return SiteLineStatus::Refused;
