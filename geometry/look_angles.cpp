@@ -55,19 +55,21 @@ static_assert(0x1p-36 >= 256 * kFastNoise);
 // double cannot tell. Magnitudes outside 2^-100..2^101 are declined as well: zero, floats
 // near underflow, infinities and NaNs, and every value whose store or a later step could
 // overflow or divide by zero, so that a store of the fast path can never raise.
+template <std::uint64_t kClearance = kClearanceUnits>
 [[gnu::always_inline]] inline std::optional<float> singleIfClear(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   // The biased exponent within 1023 - 100 .. 1023 + 100, in one unsigned comparison.
   constexpr std::uint64_t kLeastExponent = 1023 - 100;
   if (((bits >> 52) & 0x7FF) - kLeastExponent > 200) return std::nullopt;
   // A float keeps 24 of the double's 53 significant bits: the 29 it drops decide the
-  // rounding, and 1 followed by 28 zeros is the midpoint. Those within kClearanceUnits of it
-  // (distance below kClearanceUnits) lie from kMidpoint - kClearanceUnits + 1 on, 2 *
-  // kClearanceUnits - 1 of them: one unsigned comparison from the first.
+  // rounding, and 1 followed by 28 zeros is the midpoint. Those within kClearance of it
+  // (distance below kClearance) lie from kMidpoint - kClearance + 1 on, 2 * kClearance - 1
+  // of them: one unsigned comparison from the first.
   constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;
   constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
-  constexpr std::uint64_t kFirstNear = kMidpoint - kClearanceUnits + 1;
-  if ((bits & kDropped) - kFirstNear < 2 * kClearanceUnits - 1) return std::nullopt;
+  static_assert(kClearance < kMidpoint);
+  constexpr std::uint64_t kFirstNear = kMidpoint - kClearance + 1;
+  if ((bits & kDropped) - kFirstNear < 2 * kClearance - 1) return std::nullopt;
   return static_cast<float>(value);
 }
 
@@ -77,9 +79,17 @@ static_assert(0x1p-36 >= 256 * kFastNoise);
 constexpr float kFastCentralCosineLimit = 0.998f;
 constexpr float kFastLeastCentralAngle = 0.0625f;
 constexpr float kFastGreatestCentralAngle = 3.0f;
-// cos B - 1 / 6.61 is served only from 2^-7 in magnitude (about half a degree of elevation
-// from the horizon): below that its absolute error, 2^-52, would be more than 2^-45 of it.
+// cos B - 1 / 6.61 is served with the usual clearance from 2^-7 in magnitude (about half a
+// degree of elevation from the horizon): below that its absolute error, 2^-52, would be more
+// than 2^-45 of it. From 2^-12 (0.014 degrees of elevation) to 2^-7 the tangent it gives
+// carries 2^-52 / 2^-12 + 2^-53 of itself, below kNearHorizonNoise, and is stored only with a
+// clearance 256 times that: 2^22 units, 2^-31 to 2^-30 of its magnitude. About one such value
+// in 64 goes to the exact path, and every rise below 2^-12.
 constexpr double kFastLeastRise = 0x1p-7;
+constexpr double kFastLeastNearHorizonRise = 0x1p-12;
+constexpr double kNearHorizonNoise = 0x1p-39;
+constexpr std::uint64_t kNearHorizonClearanceUnits = std::uint64_t{1} << 22;
+static_assert(0x1p-31 >= 256 * kNearHorizonNoise);
 constexpr double kInverseArcRadiusRatio = 1.0 / double{kArcRadiusRatio};
 // 180 / PI rounded to a double: a product by it is within 2^-52 of the exact quotient.
 constexpr double kDegreesPerRadian = 180.0 / double{kPi};
@@ -261,8 +271,11 @@ bool sineAndTangentFastStep(float centralAngle, float& centralSine, float& eleva
   // The rise carries 2^-52 absolute (cos B to two ulp, the quotient to half of one), about
   // 2^-45 of it; the exact path's, 2^-62. The division by the stored S adds 2^-53.
   const double rise = std::cos(b) - kInverseArcRadiusRatio;
-  if (!(std::fabs(rise) >= kFastLeastRise)) return false;
-  const std::optional<float> t = singleIfClear(rise / double{*s});
+  const double riseMagnitude = std::fabs(rise);
+  if (!(riseMagnitude >= kFastLeastNearHorizonRise)) return false;
+  const std::optional<float> t = riseMagnitude >= kFastLeastRise
+                                     ? singleIfClear(rise / double{*s})
+                                     : singleIfClear<kNearHorizonClearanceUnits>(rise / double{*s});
   if (!t) return false;
   centralSine = *s;
   elevationTangent = *t;
