@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 #include "floor/text_to_number.h"
 
@@ -133,16 +132,12 @@ bool typedSouthern(std::string_view latitudeText) {
 // The site's sine and cosine of phi from one argument reduction where the C library offers
 // both at once; the values are those of the two functions called apart, to the bit.
 void sineAndCosine(float phi, Extended& sine, Extended& cosine) {
-  if constexpr (std::is_same_v<Extended, long double>) {
-    long double s = 0;
-    long double c = 0;
-    ::sincosl(phi, &s, &c);
-    sine = s;
-    cosine = c;
-  } else {
-    sine = extendedSin(phi);
-    cosine = extendedCos(phi);
-  }
+#if KIVRON_EXTENDED_IS_LONG_DOUBLE
+  ::sincosl(phi, &sine, &cosine);
+#else
+  sine = extendedSin(phi);
+  cosine = extendedCos(phi);
+#endif
 }
 
 [[gnu::always_inline]] inline std::optional<float> centralAngleFastStep(float centralCosine);
