@@ -591,6 +591,55 @@ TEST(LookAngles, SitePreparedOnceListsLikeASitePreparedForEveryEntry) {
   }
 }
 
+// A site's catalogue evaluated in one call gives each entry's exact-path evaluation, the
+// entries that share a longitude with one of the two before them included; when an entry
+// raises, the count says how many stand before it, and they are in place.
+TEST(LookAngles, CatalogueInOneCallIsEveryEntrysExactEvaluation) {
+  const char* sites[][2] = {{"33.7", "95.5"}, {"-33.9", "-151.2"}, {"0", "76.5"},
+                            {"81.2", "-5"},   {"45.6", "57.5"},    {"-70", "180"}};
+  for (const auto& site : sites) {
+    SCOPED_TRACE(std::string(site[0]) + " " + site[1]);
+    const SitePass pass = passOver(site[0], site[1]);
+    const float latitude = storeSingle(textToNumber(site[0]).value);
+    const SiteQuantities prepared = prepareSite(latitude, pass.longitude, site[0]);
+    std::vector<EntryEvaluation> evaluations(pass.entries.size());
+    std::size_t evaluated = 0;
+    evaluateEntries(prepared, pass.entries, evaluations, evaluated);
+    ASSERT_EQ(evaluated, pass.entries.size());
+    for (std::size_t i = 0; i < evaluated; ++i) {
+      SCOPED_TRACE("entry " + std::to_string(i + 1));
+      const EntryEvaluation expected = evaluateEntryExact(prepared, pass.entries[i]);
+      ASSERT_EQ(evaluations[i].outcome, expected.outcome);
+      EXPECT_EQ(bitsOf(evaluations[i].angles.azimuth), bitsOf(expected.angles.azimuth));
+      EXPECT_EQ(bitsOf(evaluations[i].angles.elevation), bitsOf(expected.angles.elevation));
+      EXPECT_EQ(bitsOf(evaluations[i].angles.rangeMiles), bitsOf(expected.angles.rangeMiles));
+      EXPECT_EQ(bitsOf(evaluations[i].angles.rangeKm), bitsOf(expected.angles.rangeKm));
+      EXPECT_EQ(bitsOf(evaluations[i].declination), bitsOf(expected.declination));
+    }
+  }
+  // 40 N at 1e-37 W: Greenwich overflows (FailuresAreRaisedAsByTheExactPath).
+  const SiteQuantities site = prepareSite(40.0f, 1e-37f, "40");
+  const std::vector<CatalogueEntry> entries = {{"TEN", 10.0f},
+                                               {"TEN AGAIN", 10.0f},
+                                               {"TWENTY", 20.0f},
+                                               {"GREENWICH", 0.0f},
+                                               {"LAST", 30.0f}};
+  std::vector<EntryEvaluation> evaluations(entries.size());
+  std::size_t evaluated = 0;
+  try {
+    evaluateEntries(site, entries, evaluations, evaluated);
+    ADD_FAILURE() << "Greenwich did not raise";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number, ErrorNumber::Overflow);
+  }
+  ASSERT_EQ(evaluated, 3u);
+  for (std::size_t i = 0; i < evaluated; ++i) {
+    const EntryEvaluation expected = evaluateEntryExact(site, entries[i]);
+    EXPECT_EQ(evaluations[i].outcome, expected.outcome);
+    EXPECT_EQ(bitsOf(evaluations[i].angles.azimuth), bitsOf(expected.angles.azimuth));
+  }
+}
+
 // Satellites across the 0/360 meridian from the site: the difference is taken the short
 // way, so they are seen, on the side of the sky where they stand.
 TEST(LookAngles, SatelliteAcrossTheMeridianIsSeenOnItsSide) {

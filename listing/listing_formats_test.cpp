@@ -8,6 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "floor/byte_sink.h"
+#include "floor/gathering_sink.h"
+#include "floor/output_channel.h"
+#include "listing/alignment_listing.h"
+
 namespace kivron {
 namespace {
 
@@ -124,6 +129,45 @@ TEST(ListingFormats, TextsOfThePcSetAsUtf8) {
   EXPECT_NE(printed.find("\r\nM\x9A"
                          "NCHEN, "),
             std::string::npos);  // the printer: PC codes
+}
+
+// The text listing of a file of sites lays most rows out straight into its bytes; every row
+// must be what the screen's column rules make of it: rows that keep to their columns, a label
+// cut to 16 columns, a longitude too wide for its column, fields too wide for theirs (the "%"
+// forms, the exponent form) and a negative azimuth, which must fall back to the rules.
+TEST(ListingFormats, TextRowsAreThoseOfTheColumnRules) {
+  SiteResult site = siteNamed("PARIS", "TEXAS", "GALAXY III");
+  const EntryEvaluation listed = site.satellites.back().evaluation;
+  struct Row {
+    const char* label;
+    float longitude;
+    LookAngles angles;
+  } rows[] = {
+      {"SATCOM F3", 131.0f, {200.5f, 12.25f, 24000.0f, 38624.4f}},
+      {"A LABEL OF MORE THAN SIXTEEN", 99.0f, {180.0f, 45.05f, 22999.5f, 37014.2f}},
+      {"WIDE LONGITUDE", 123.4567f, {150.0f, 30.0f, 23500.0f, 37819.7f}},
+      {"WIDE FIELDS", 5.0f, {1234.5f, 100.0f, 1234567.0f, 1.0e9f}},
+      {"NEGATIVE", 275.5f, {-0.04f, -0.04f, -5.0f, 0.0f}},
+      {"", 0.5f, {0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  float counter = 2.0f;
+  for (const Row& row : rows) {
+    EntryEvaluation evaluation = listed;
+    evaluation.angles = row.angles;
+    site.satellites.push_back({counter++, {row.label, row.longitude}, evaluation});
+  }
+  std::string text;
+  writeTextListing(text, site, FormatOptions{false, false});
+  // The same listing through the column rules alone, without its opening line feed.
+  StringSink sink;
+  {
+    GatheringSink gathered(sink);
+    PlainScreen screen(gathered);
+    writeListing(screen, site);
+    gathered.flush();
+  }
+  ASSERT_FALSE(sink.bytes().empty());
+  EXPECT_EQ(text, sink.bytes().substr(1));
 }
 
 TEST(ListingFormats, OneTableOfFormats) {

@@ -31,6 +31,18 @@ TEST(CsvRecord, FieldsAtCommasOutsideQuotes) {
     EXPECT_EQ(record.status, c.status);
     EXPECT_EQ(record.fields, c.fields);
   }
+  // One record used again for every line, in both orders, holds what a fresh one does: no
+  // field of a longer line before it is left over.
+  CsvRecord reused;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+      SCOPED_TRACE(c.line);
+      splitCsvRecord(c.line, reused);
+      EXPECT_EQ(reused.status, c.status);
+      EXPECT_EQ(reused.fields, c.fields);
+    }
+  }
 }
 
 TEST(UserCatalogue, LinesOfLabelAndLongitude) {
