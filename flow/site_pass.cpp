@@ -1,10 +1,8 @@
 #include "flow/site_pass.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "geometry/geostationary_arc.h"
 #include "geometry/look_angles.h"
@@ -74,13 +72,11 @@ void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry>
     }
     ++listed;
   };
-  // The entries a pass takes: the first is the alignment point, always on the site's own
-  // meridian, and the pass never takes one while its counter is above kPassLimit.
-  std::size_t taken = 0;
-  for (float counter = 1.0f; taken < entries.size() && counter <= kPassLimit;
-       counter = static_cast<float>(Extended{counter} + 1)) {
-    ++taken;
-  }
+  // The entries a pass takes: the pass never takes one while its counter is above
+  // kPassLimit. The first is the alignment point, always on the site's own meridian.
+  const std::size_t taken = std::min(entries.size(), static_cast<std::size_t>(kPassLimit));
+  CatalogueEntry alignment;
+  if (taken > 0) alignment = {entries[0].label, site.longitude};
   thread_local std::vector<EntryEvaluation> evaluations;
   std::size_t evaluated = 0;
   // The evaluated entries in order, each listed one copied into the rows; once only.
@@ -91,11 +87,7 @@ void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry>
     float passCounter = 1.0f;
     for (std::size_t i = 0; i < evaluated; ++i) {
       if (evaluations[i].outcome == EntryOutcome::Listed) {
-        if (i == 0) {
-          list(passCounter, CatalogueEntry{entries[0].label, site.longitude}, evaluations[0]);
-        } else {
-          list(passCounter, entries[i], evaluations[i]);
-        }
+        list(passCounter, i == 0 ? alignment : entries[i], evaluations[i]);
       }
       passCounter = static_cast<float>(Extended{passCounter} + 1);
     }
@@ -108,7 +100,7 @@ void passOverCatalogue(const SiteLocation& site, std::span<const CatalogueEntry>
     result.satellites.reserve(taken);
     evaluations.resize(taken);
     if (taken > 0) {
-      evaluations[0] = evaluateEntry(quantities, CatalogueEntry{entries[0].label, site.longitude});
+      evaluations[0] = evaluateEntry(quantities, alignment);
       evaluated = 1;
       std::size_t rest = 0;
       try {
